@@ -1,0 +1,330 @@
+#include "store/Db.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <sqlite3.h>
+
+namespace vendas {
+
+namespace {
+QString sqliteMessage(sqlite3* db, int rc)
+{
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+} // namespace
+
+// ---------------------------------------------------------------- Db
+
+Db::~Db()
+{
+    close();
+}
+
+bool Db::open(const QString& path, QString* error, bool readOnly)
+{
+    close();
+    path_ = path;
+    const QByteArray p = path.toUtf8();
+    const int rc = sqlite3_open_v2(p.constData(), &db_,
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+            | SQLITE_OPEN_FULLMUTEX,
+        nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = sqliteMessage(db_, rc);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    return true;
+}
+
+void Db::close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+bool Db::exec(const QString& sql, QString* error)
+{
+    if (!db_) {
+        if (error)
+            *error = QStringLiteral("Banco de dados não está aberto.");
+        return false;
+    }
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = msg ? QString::fromUtf8(msg) : sqliteMessage(db_, rc);
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+QVariant Db::scalar(const QString& sql, bool* ok, QString* error)
+{
+    Query q(*this, sql);
+    QVariant v;
+    bool good = q.prepared();
+    if (good) {
+        if (q.next())
+            v = q.value(0);
+        else
+            good = q.error().isEmpty();
+    }
+    if (ok)
+        *ok = good;
+    if (!good && error)
+        *error = q.error();
+    return v;
+}
+
+qint64 Db::lastInsertRowid() const
+{
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+int Db::changes() const
+{
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+bool Db::inTransaction() const
+{
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+QString Db::lastError() const
+{
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+}
+int Db::lastErrorCode() const
+{
+    return db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE;
+}
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(Db& db, const QString& sql)
+    : db_(&db)
+{
+    if (!db.handle()) {
+        error_ = QStringLiteral("Banco de dados não está aberto.");
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        error_ = sqliteMessage(db.handle(), rc);
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+Query::Query(Query&& other) noexcept
+    : db_(other.db_)
+    , stmt_(other.stmt_)
+    , error_(std::move(other.error_))
+    , bindFailed_(other.bindFailed_)
+{
+    other.stmt_ = nullptr;
+}
+
+Query::~Query()
+{
+    sqlite3_finalize(stmt_);
+}
+
+bool Query::fail(int rc)
+{
+    error_ = sqliteMessage(db_->handle(), rc);
+    return false;
+}
+
+Query& Query::bind(const QString& name, const QVariant& value)
+{
+    if (!stmt_)
+        return *this;
+    const QString key = name.startsWith(u':') ? name : u':' + name;
+    const int idx = sqlite3_bind_parameter_index(stmt_, key.toUtf8().constData());
+    if (idx == 0) {
+        error_ = QStringLiteral("Parâmetro desconhecido: %1").arg(key);
+        bindFailed_ = true;
+        return *this;
+    }
+    int rc = SQLITE_OK;
+    if (value.isNull() || !value.isValid()) {
+        rc = sqlite3_bind_null(stmt_, idx);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt_, idx, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            rc = sqlite3_bind_int64(stmt_, idx, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, idx, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt_, idx, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDate:
+            rc = sqlite3_bind_text(stmt_, idx,
+                value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), -1,
+                SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QDateTime:
+            rc = sqlite3_bind_text(stmt_, idx,
+                value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8().constData(), -1,
+                SQLITE_TRANSIENT);
+            break;
+        default: {
+            const QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(
+                stmt_, idx, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        bindFailed_ = true;
+    }
+    return *this;
+}
+
+bool Query::exec()
+{
+    if (!stmt_ || bindFailed_)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) { }
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok)
+        fail(rc);
+    sqlite3_reset(stmt_);
+    return ok;
+}
+
+bool Query::next()
+{
+    if (!stmt_ || bindFailed_)
+        return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return false;
+}
+
+void Query::reset()
+{
+    if (stmt_)
+        sqlite3_reset(stmt_);
+    error_.clear();
+}
+
+void Query::clearBindings()
+{
+    if (stmt_)
+        sqlite3_clear_bindings(stmt_);
+    bindFailed_ = false;
+    error_.clear();
+}
+
+int Query::columnCount() const
+{
+    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
+
+QString Query::columnName(int i) const
+{
+    return stmt_ ? QString::fromUtf8(sqlite3_column_name(stmt_, i)) : QString();
+}
+
+int Query::columnIndex(const QString& name) const
+{
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i)
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Query::value(int i) const
+{
+    if (!stmt_ || i < 0 || i >= columnCount())
+        return {};
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, i));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(stmt_, i);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, i)));
+    }
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i)));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant Query::value(const QString& name) const
+{
+    return value(columnIndex(name));
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Db& db)
+    : db_(db)
+{
+    begun_ = db_.exec(QStringLiteral("BEGIN"), &error_);
+}
+
+Transaction::~Transaction()
+{
+    if (begun_ && !done_)
+        rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!begun_ || done_)
+        return false;
+    if (!db_.exec(QStringLiteral("COMMIT"), &error_)) {
+        rollback();
+        return false;
+    }
+    done_ = true;
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (begun_ && !done_) {
+        if (db_.inTransaction())
+            db_.exec(QStringLiteral("ROLLBACK"));
+        done_ = true;
+    }
+}
+
+} // namespace vendas

@@ -1,0 +1,102 @@
+#pragma once
+// Small RAII wrapper over the SQLite C API: one connection, prepared statements with named
+// parameters, batches and transactions. Nothing here throws; every call reports through
+// bool + error text.
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vendas {
+
+class Db;
+
+// A prepared statement. Parameters are bound by name (":nome", with or without the colon).
+class Query {
+public:
+    Query(Db& db, const QString& sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    Query(Query&& other) noexcept;
+
+    bool prepared() const { return stmt_ != nullptr; }
+    const QString& error() const { return error_; }
+
+    // Binds a value; a null QVariant binds SQL NULL. Unknown names are an error.
+    Query& bind(const QString& name, const QVariant& value);
+    // Runs the statement to its end (for statements that return no rows).
+    bool exec();
+    // Steps to the next row; false at the end or on error (check error()).
+    bool next();
+    // Rewinds the statement so it can be run again; bindings are kept.
+    void reset();
+    void clearBindings();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    int columnIndex(const QString& name) const; // -1 when absent (case-insensitive)
+    QVariant value(int i) const;
+    QVariant value(const QString& name) const;
+
+private:
+    bool fail(int rc);
+    Db* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString error_;
+    bool bindFailed_ = false;
+};
+
+class Db {
+public:
+    Db() = default;
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // Opens (creating when missing, unless read-only) the file; no key is applied here.
+    bool open(const QString& path, QString* error = nullptr, bool readOnly = false);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+    // Runs one or more statements separated by ';' (sqlite3_exec).
+    bool exec(const QString& sql, QString* error = nullptr);
+    // First column of the first row, or a null QVariant; ok tells a failure from a NULL.
+    QVariant scalar(const QString& sql, bool* ok = nullptr, QString* error = nullptr);
+
+    qint64 lastInsertRowid() const;
+    int changes() const;
+    bool inTransaction() const;
+    QString lastError() const;
+    int lastErrorCode() const;
+
+private:
+    sqlite3* db_ = nullptr;
+    QString path_;
+};
+
+// Begins on construction; rolls back on destruction unless commit() succeeded.
+class Transaction {
+public:
+    explicit Transaction(Db& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool begun() const { return begun_; }
+    const QString& error() const { return error_; }
+    bool commit();
+    void rollback();
+
+private:
+    Db& db_;
+    bool begun_ = false;
+    bool done_ = false;
+    QString error_;
+};
+
+} // namespace vendas

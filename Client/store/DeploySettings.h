@@ -1,0 +1,24 @@
+#pragma once
+// Deployment settings: hosts, accounts, pass phrases and keys of an installation. They come
+// from an INI file: the one named by the environment variable VENDAS_SETTINGS, or vendas.ini
+// next to the executable. Nothing secret is compiled into the program.
+
+#include <QString>
+
+namespace vendas {
+
+struct DeploySettings {
+    QString arquivo; // the file the values came from (empty when none was found)
+    QString fraseSenhaBanco; // [banco] frase_senha: pass phrase of the local database
+    QString segredoTecnico; // [suporte] segredo_tecnico: secret of the technician code
+    QString hostCentral; // [servidor] host_central: vendor's central host (IP_SERVIDOR)
+    QString urlPrivacidade; // [servidor] url_base_site: base address of the vendor's site
+
+    // Loads from the given file, or finds it as described above when the path is empty.
+    // Returns false with a Portuguese message when no file is found or the pass phrase is missing.
+    static bool Carrega(const QString& caminho, DeploySettings* out, QString* erro);
+    // The path that Carrega would use when given none.
+    static QString CaminhoPadrao();
+};
+
+} // namespace vendas

@@ -1,0 +1,84 @@
+#pragma once
+// TDMConta: the data module. One instance per run; it owns the local database connection, the
+// deployment settings and the running state that the screens and the core operations share.
+
+#include "store/Db.h"
+#include "store/DeploySettings.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace vendas {
+
+// Running state shared by the screens (which write it) and the core operations (which read
+// it). Integer codes use -1 for "none chosen", written to the database as null.
+struct SessionState {
+    // Login
+    int UsuarioLogin = -1;
+    int AtendenteLogin = -1;
+    QString AtendenteNome;
+    int tipo_usuario = 0; // 0 = "Usuário" (back office), 1 = "Representante"
+    bool empenha = false; // stock reservation on (empenho_ped = 'S')
+    int online = 0;
+    bool CONEXAO_ONLINE = false;
+
+    // Order header choices
+    int CodigoCliente = -1;
+    int CodigoRepresentante = -1;
+    int CodigoTransportadora = -1;
+    int CodigoPrazo = -1;
+    int CodigoFormaPagto = -1;
+    int CodigoFrete = -1;
+    double Juros = 0.0;
+    QString OpcaoPreco; // price type of the order being edited ('A' wholesale, else retail)
+
+    int vpedido_id = -1;
+    bool Compartilhar = false;
+    bool PergCompartilhar = false;
+
+    QString Codigo_Produto_Foto;
+    QString VAR_TAM_ANTIGOS;
+    QString VAR_COR_ANTIGOS;
+    QString ultimo_lido;
+
+    // Device description and identity
+    QString Dispositivo, OSNome, Plataforma, Versao, Idioma, SistemaOperacional;
+    QString IdDispositivo; // device identifier, stored with every order (imei)
+
+};
+
+class TDMConta {
+public:
+    TDMConta();
+    ~TDMConta();
+    TDMConta(const TDMConta&) = delete;
+    TDMConta& operator=(const TDMConta&) = delete;
+
+    // Reads the deployment settings (VENDAS_SETTINGS or vendas.ini next to the program).
+    bool CarregaConfiguracao(QString* erro, const QString& arquivo = QString());
+    // Opens (creating, encrypting and migrating as needed) the local database file.
+    bool Conecta(QString* erro, const QString& caminho = QString());
+    void Desconecta();
+
+    DeploySettings cfg;
+    Db db;
+    SessionState estado;
+
+    // Back-office edition ('N', 'S' or 'F') and connection values.
+    QChar BASE_DADOS = u'N';
+    QString IP_SERVIDOR;
+    QString HostMy, PortMy, BaseMy, UserMy, PassMy, IPLocal, IPMy;
+    QString HostFB, PortFB, BaseFB, UserFB = QStringLiteral("root"), PassFB;
+    QString url_fotos;
+    int TimeOut = 0;
+    QDate versao_store_procedure = QDate(2020, 1, 24);
+    QDateTime ult_check = QDateTime(QDate(2019, 1, 1), QTime(0, 0));
+    bool ult_result_port = false;
+    QString cpf_repr;
+    QString vErro, SQLText;
+    bool MUDA_GUID = false;
+
+};
+
+} // namespace vendas

@@ -1,0 +1,155 @@
+#include "DbTool.h"
+
+#include "store/Db.h"
+#include "store/DeploySettings.h"
+#include "store/LocalStore.h"
+#include "store/uCriaSQLite.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace vendas::dbtool {
+
+namespace {
+
+const char* const kUso
+    = "uso: vendas-db [--settings ARQUIVO] COMANDO [BANCO] [SQL]\n"
+      "  open BANCO        abre como o aplicativo (cria, cifra, migra) e mostra a versão\n"
+      "  info BANCO        mostra versao=, cifrado= e integridade=\n"
+      "  sql BANCO \"SQL\"   executa uma consulta somente de leitura\n"
+      "A frase-senha vem das configurações (VENDAS_SETTINGS ou vendas.ini), nunca da linha de comando.\n";
+
+// Keeps one row per line: tabs and line breaks inside a value are escaped.
+QString Campo(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex().toUpper()) + u'\'';
+    QString s = v.toString();
+    s.replace(u'\\', QLatin1String("\\\\"));
+    s.replace(u'\t', QLatin1String("\\t"));
+    s.replace(u'\n', QLatin1String("\\n"));
+    s.replace(u'\r', QLatin1String("\\r"));
+    return s;
+}
+
+int ComandoOpen(const QString& banco, const DeploySettings& cfg, QTextStream& out, QTextStream& err)
+{
+    Db db;
+    QString erro;
+    LocalStore::ResultadoConexao r;
+    if (!LocalStore::Conecta(db, banco, cfg.fraseSenhaBanco, &erro, &r)) {
+        err << "vendas-db: " << erro << "\n";
+        return 1;
+    }
+    if (!r.avisoMigracao.isEmpty())
+        err << "vendas-db: migração interrompida: " << r.avisoMigracao << "\n";
+    out << "versao=" << r.versao << "\n";
+    return 0;
+}
+
+int ComandoInfo(const QString& banco, const DeploySettings& cfg, QTextStream& out, QTextStream& err)
+{
+    Db db;
+    QString erro;
+    const bool cifrado = LocalStore::EstadoCifra(banco) != LocalStore::Cifra::Texto;
+    if (!LocalStore::AbreCifrado(db, banco, cfg.fraseSenhaBanco, &erro, true)) {
+        err << "vendas-db: " << erro << "\n";
+        return 1;
+    }
+    bool ok = false;
+    QString e;
+    const int versao = uCriaSQLite::LeVersao(db, &ok, nullptr, &e);
+    const QVariant integ = db.scalar(QStringLiteral("PRAGMA integrity_check"));
+    out << "versao=" << (ok ? QString::number(versao) : QString()) << "\n";
+    out << "cifrado=" << (cifrado ? "sim" : "nao") << "\n";
+    out << "integridade=" << (integ.isNull() ? db.lastError() : integ.toString()) << "\n";
+    return 0;
+}
+
+int ComandoSql(
+    const QString& banco, const QString& sql, const DeploySettings& cfg, QTextStream& out, QTextStream& err)
+{
+    Db db;
+    QString erro;
+    if (!LocalStore::AbreCifrado(db, banco, cfg.fraseSenhaBanco, &erro, true)) {
+        err << "vendas-db: " << erro << "\n";
+        return 1;
+    }
+    // One statement only, and it must not write.
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* resto = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, &resto) != SQLITE_OK) {
+        err << "vendas-db: " << db.lastError() << "\n";
+        return 1;
+    }
+    const bool sobra = resto && !QByteArray(resto).trimmed().isEmpty() && QByteArray(resto).trimmed() != ";";
+    if (!stmt || !sqlite3_stmt_readonly(stmt) || sobra) {
+        sqlite3_finalize(stmt);
+        err << "vendas-db: somente uma consulta de leitura é permitida (SELECT); nada foi executado.\n";
+        return 2;
+    }
+    sqlite3_finalize(stmt);
+
+    Query q(db, sql);
+    QStringList cab;
+    for (int i = 0; i < q.columnCount(); ++i)
+        cab << q.columnName(i);
+    out << cab.join(u'\t') << "\n";
+    while (q.next()) {
+        QStringList linha;
+        for (int i = 0; i < q.columnCount(); ++i)
+            linha << Campo(q.value(i));
+        out << linha.join(u'\t') << "\n";
+    }
+    if (!q.error().isEmpty()) {
+        err << "vendas-db: " << q.error() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// The technician code of the moment, from the same secret and clock as the app. Only the
+// settings file is read; no database is needed.
+} // namespace
+
+int Executa(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+{
+    QStringList args = argsIn;
+    QString settings;
+    if (args.size() >= 2 && args.first() == QLatin1String("--settings")) {
+        settings = args.at(1);
+        args = args.mid(2);
+    }
+    if (args.isEmpty()) {
+        err << kUso;
+        return 64;
+    }
+    const QString cmd = args.first();
+    const bool precisaSql = cmd == QLatin1String("sql");
+    if (!(cmd == QLatin1String("open") || cmd == QLatin1String("info") || precisaSql)
+        || args.size() != (precisaSql ? 3 : 2)) {
+        err << kUso;
+        return 64;
+    }
+    DeploySettings cfg;
+    QString erro;
+    if (!DeploySettings::Carrega(settings, &cfg, &erro)) {
+        err << "vendas-db: " << erro << "\n";
+        return 1;
+    }
+    const QString banco = args.at(1);
+    if (cmd == QLatin1String("open"))
+        return ComandoOpen(banco, cfg, out, err);
+    if (!QFileInfo(banco).isFile()) {
+        err << "vendas-db: arquivo não encontrado: " << banco << "\n";
+        return 1;
+    }
+    if (cmd == QLatin1String("info"))
+        return ComandoInfo(banco, cfg, out, err);
+    return ComandoSql(banco, args.at(2), cfg, out, err);
+}
+
+} // namespace vendas::dbtool

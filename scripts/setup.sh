@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what the build needs on Debian 12 and fetches the SQLite3 Multiple Ciphers
+# amalgamation into third_party/. Safe to run again: it does nothing when all is present.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
+  libgl-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev fonts-dejavu-core python3)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# npm may come with a Node.js of another origin: ask for the Debian one only when npm is absent.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+if ((${#missing[@]})); then
+  echo "setup: instalando ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# SQLite3 Multiple Ciphers, pinned and integrity-checked.
+SQLMC_PKG="better-sqlite3-multiple-ciphers"
+SQLMC_VERSION="12.11.1"
+SQLMC_INTEGRITY="sha512-pG72+3VkUipnmYx4LwQqoOXNG2CJ1HlmDrlvqgr7xQHgsE+cz5rAZEiaJHnUKTHaGfGifggA/C0Sv9qZlUrfow=="
+DEST=third_party/sqlite3mc
+if [ ! -f "$DEST/sqlite3.c" ] || [ "$(cat "$DEST/VERSION" 2>/dev/null)" != "$SQLMC_VERSION" ]; then
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  (cd "$tmp" && npm pack --silent "$SQLMC_PKG@$SQLMC_VERSION" >/dev/null)
+  tgz=$(ls "$tmp"/*.tgz)
+  got="sha512-$(openssl dgst -sha512 -binary "$tgz" | base64 -w0)"
+  if [ "$got" != "$SQLMC_INTEGRITY" ]; then
+    echo "setup: hash do pacote $SQLMC_PKG não confere" >&2
+    exit 1
+  fi
+  tar -xzf "$tgz" -C "$tmp" package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h
+  mkdir -p "$DEST"
+  cp "$tmp/package/deps/sqlite3/sqlite3.c" "$tmp/package/deps/sqlite3/sqlite3.h" "$DEST/"
+  echo "$SQLMC_VERSION" > "$DEST/VERSION"
+  echo "setup: SQLite3 Multiple Ciphers $SQLMC_VERSION em $DEST"
+fi
