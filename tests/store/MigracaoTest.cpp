@@ -22,8 +22,9 @@ protected:
         QString erro;
         ASSERT_TRUE(uCriaSQLite::CriaBanco(db, &erro)) << erro.toStdString();
         ASSERT_EQ(uCriaSQLite::AplicaPassos(db, 1, versao, &erro), versao) << erro.toStdString();
-        if (!extra.isEmpty())
+        if (!extra.isEmpty()) {
             ASSERT_TRUE(db.exec(extra, &erro)) << erro.toStdString();
+        }
     }
 
     int Conecta(Db& db, QString* aviso = nullptr)
@@ -101,10 +102,11 @@ TEST_F(MigracaoTest, EditionMarkerDecidesTheEditionOfAVersion7File)
         Db db;
         EXPECT_EQ(Conecta(db), 17);
         const QVariant ed = db.scalar(QStringLiteral("select base_dados from configuracoes"));
-        if (c.edicao)
+        if (c.edicao) {
             EXPECT_EQ(ed.toString(), QString::fromLatin1(c.edicao));
-        else
+        } else {
             EXPECT_TRUE(ed.isNull()) << ed.toString().toStdString();
+        }
     }
 }
 
