@@ -2,12 +2,15 @@
 // TDMConta: the data module. One instance per run; it owns the local database connection, the
 // deployment settings and the running state that the screens and the core operations share.
 
+#include "store/Configuracoes.h"
 #include "store/Db.h"
 #include "store/DeploySettings.h"
+#include "uDMConta_Servidor.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <memory>
 
 namespace vendas {
 
@@ -46,6 +49,9 @@ struct SessionState {
     QString Dispositivo, OSNome, Plataforma, Versao, Idioma, SistemaOperacional;
     QString IdDispositivo; // device identifier, stored with every order (imei)
 
+    // Shell and login
+    double quantidade_global = 1.0; // quantity carried from the product list to the quantity page
+    QString AppVersao; // "major.minor.release.build"
 };
 
 class TDMConta {
@@ -79,6 +85,10 @@ public:
     QString vErro, SQLText;
     bool MUDA_GUID = false;
 
+    // Shell and login
+    RegistroConfiguracoes Configuracao; // the settings row as last read by the settings load
+    // Outside servers as the shell sees them; the gateway replaces the stand-in when it exists.
+    std::unique_ptr<ServidorCentral> servidor = std::make_unique<ServidorIndisponivel>();
 };
 
 } // namespace vendas

@@ -1,5 +1,6 @@
 #include "DbTool.h"
 
+#include "store/CodigoTecnico.h"
 #include "store/Db.h"
 #include "store/DeploySettings.h"
 #include "store/LocalStore.h"
@@ -17,6 +18,7 @@ const char* const kUso
       "  open BANCO        abre como o aplicativo (cria, cifra, migra) e mostra a versão\n"
       "  info BANCO        mostra versao=, cifrado= e integridade=\n"
       "  sql BANCO \"SQL\"   executa uma consulta somente de leitura\n"
+      "  codigo-tecnico    mostra o código do técnico desta hora (horário UTC)\n"
       "A frase-senha vem das configurações (VENDAS_SETTINGS ou vendas.ini), nunca da linha de comando.\n";
 
 // Keeps one row per line: tabs and line breaks inside a value are escaped.
@@ -113,6 +115,23 @@ int ComandoSql(
 
 // The technician code of the moment, from the same secret and clock as the app. Only the
 // settings file is read; no database is needed.
+int ComandoCodigoTecnico(const QString& settings, QTextStream& out, QTextStream& err)
+{
+    DeploySettings cfg;
+    QString erro;
+    if (!DeploySettings::Carrega(settings, &cfg, &erro)) {
+        err << "vendas-db: " << erro << "\n";
+        return 1;
+    }
+    const QString codigo = CodigoTecnico::DoMomento(cfg.segredoTecnico);
+    if (codigo.isEmpty()) {
+        err << "vendas-db: o segredo do código do técnico (suporte/segredo_tecnico) não está configurado.\n";
+        return 1;
+    }
+    out << codigo << "\n";
+    return 0;
+}
+
 } // namespace
 
 int Executa(const QStringList& argsIn, QTextStream& out, QTextStream& err)
@@ -128,6 +147,13 @@ int Executa(const QStringList& argsIn, QTextStream& out, QTextStream& err)
         return 64;
     }
     const QString cmd = args.first();
+    if (cmd == QLatin1String("codigo-tecnico")) {
+        if (args.size() != 1) {
+            err << kUso;
+            return 64;
+        }
+        return ComandoCodigoTecnico(settings, out, err);
+    }
     const bool precisaSql = cmd == QLatin1String("sql");
     if (!(cmd == QLatin1String("open") || cmd == QLatin1String("info") || precisaSql)
         || args.size() != (precisaSql ? 3 : 2)) {

@@ -1,0 +1,247 @@
+#include "common/HttpCliente.h"
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+#ifndef VENDAS_VERSION
+#define VENDAS_VERSION "0"
+#endif
+
+namespace vendas {
+
+namespace {
+
+const QString kPrefixoErro = QStringLiteral("Falha na requisição HTTP: ");
+
+struct LiberaCurl {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct LiberaLista {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using CurlPtr = std::unique_ptr<CURL, LiberaCurl>;
+using ListaPtr = std::unique_ptr<curl_slist, LiberaLista>;
+
+// What the callbacks fill while the transfer runs.
+struct Coleta {
+    QByteArray corpo;
+    HttpCabecalhos cabecalhos;
+    QString textoStatus;
+};
+
+// Callbacks run inside libcurl (C code): nothing may escape them. Returning a short count makes
+// libcurl stop the transfer with a write error.
+size_t recebeCorpo(char* dados, size_t tamanho, size_t n, void* usuario)
+{
+    const size_t total = tamanho * n;
+    try {
+        static_cast<Coleta*>(usuario)->corpo.append(dados, qsizetype(total));
+    } catch (...) {
+        return 0;
+    }
+    return total;
+}
+
+size_t recebeCabecalho(char* dados, size_t tamanho, size_t n, void* usuario)
+{
+    const size_t total = tamanho * n;
+    try {
+        auto* coleta = static_cast<Coleta*>(usuario);
+        const QByteArray linha = QByteArray(dados, qsizetype(total)).trimmed();
+        if (linha.startsWith("HTTP/")) {
+            // A new status line: an interim answer (100 Continue) or a redirect came before;
+            // only the final answer's headers are kept.
+            coleta->cabecalhos.clear();
+            const QList<QByteArray> partes = linha.split(' ');
+            coleta->textoStatus = partes.size() > 2
+                ? QString::fromLatin1(linha.mid(partes[0].size() + partes[1].size() + 2)).trimmed()
+                : QString();
+        } else if (const qsizetype doisPontos = linha.indexOf(':'); doisPontos > 0) {
+            coleta->cabecalhos.append(
+                { linha.left(doisPontos).trimmed(), linha.mid(doisPontos + 1).trimmed() });
+        }
+    } catch (...) {
+        return 0;
+    }
+    return total;
+}
+
+// Loopback peers are never reached through a proxy, whatever the environment says.
+QByteArray listaSemProxy()
+{
+    QByteArray lista = qgetenv("no_proxy");
+    if (lista.isEmpty())
+        lista = qgetenv("NO_PROXY");
+    if (!lista.isEmpty())
+        lista += ',';
+    return lista + "localhost,127.0.0.1,::1";
+}
+
+bool temCabecalho(const HttpCabecalhos& lista, const QByteArray& nome)
+{
+    for (const auto& [n, v] : lista)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+HttpResposta erroResposta(const QString& mensagem, int codigo)
+{
+    HttpResposta r;
+    r.erro = kPrefixoErro + mensagem;
+    r.codigoCurl = codigo;
+    return r;
+}
+
+HttpResposta executa(
+    const QString& url, const QByteArray* corpoPost, const QByteArray& tipoConteudo, const HttpOpcoes& opcoes)
+{
+    if (!HttpCliente::iniciaCurl())
+        return erroResposta(QStringLiteral("libcurl não pôde ser iniciada"), CURLE_FAILED_INIT);
+    CurlPtr curl(curl_easy_init());
+    if (!curl)
+        return erroResposta(QStringLiteral("libcurl não pôde ser iniciada"), CURLE_FAILED_INIT);
+    CURL* c = curl.get();
+
+    const QByteArray endereco = HttpCliente::urlCodificada(url);
+    static const QByteArray semProxy = listaSemProxy();
+    const QByteArray arquivoCA = opcoes.arquivoCA.toLocal8Bit();
+    Coleta coleta;
+    char erroCurl[CURL_ERROR_SIZE] = {};
+
+    // Request headers: the caller's, then Content-Type for a POST, and an empty "Expect:" so
+    // larger POST bodies go at once instead of waiting for a "100 Continue".
+    ListaPtr lista;
+    auto acrescenta = [&lista](const QByteArray& linha) {
+        curl_slist* nova = curl_slist_append(lista.get(), linha.constData());
+        if (!nova)
+            return false;
+        lista.release();
+        lista.reset(nova);
+        return true;
+    };
+    bool listaOk = true;
+    for (const auto& [nome, valor] : opcoes.cabecalhos)
+        listaOk = listaOk && acrescenta(valor.isEmpty() ? nome + ';' : nome + ": " + valor);
+    if (corpoPost) {
+        if (!tipoConteudo.isEmpty() && !temCabecalho(opcoes.cabecalhos, "Content-Type"))
+            listaOk = listaOk && acrescenta("Content-Type: " + tipoConteudo);
+        listaOk = listaOk && acrescenta("Expect:");
+    }
+    if (!listaOk)
+        return erroResposta(QStringLiteral("sem memória para os cabeçalhos"), CURLE_OUT_OF_MEMORY);
+
+    curl_easy_setopt(c, CURLOPT_URL, endereco.constData());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erroCurl);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "TalvoraVendas/" VENDAS_VERSION);
+    curl_easy_setopt(c, CURLOPT_NOPROXY, semProxy.constData());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &recebeCorpo);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &coleta);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &recebeCabecalho);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &coleta);
+    if (opcoes.timeoutConexaoMs > 0)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(opcoes.timeoutConexaoMs));
+    if (opcoes.timeoutRespostaMs > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(opcoes.timeoutRespostaMs));
+    if (opcoes.seguirRedirecionamentos) {
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    }
+    if (!arquivoCA.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, arquivoCA.constData());
+    if (lista)
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
+    if (corpoPost) {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(corpoPost->size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, corpoPost->constData());
+    }
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        // No complete answer: a partial body or a status seen before the failure would only
+        // mislead a caller that checks status and body, so neither is handed back.
+        const QString texto = erroCurl[0] ? QString::fromLocal8Bit(erroCurl).trimmed()
+                                          : QString::fromUtf8(curl_easy_strerror(rc));
+        return erroResposta(texto, int(rc));
+    }
+
+    HttpResposta r;
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    r.status = int(status);
+    r.textoStatus = coleta.textoStatus;
+    r.corpo = std::move(coleta.corpo);
+    r.cabecalhos = std::move(coleta.cabecalhos);
+    return r;
+}
+
+} // namespace
+
+QByteArray HttpResposta::cabecalho(const QByteArray& nome) const
+{
+    for (const auto& [n, v] : cabecalhos)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+bool HttpResposta::falhaConexao() const
+{
+    return erro.contains(QLatin1String("failed to connect"), Qt::CaseInsensitive);
+}
+
+bool HttpResposta::tempoEsgotado() const
+{
+    return codigoCurl == CURLE_OPERATION_TIMEDOUT;
+}
+
+bool HttpCliente::iniciaCurl()
+{
+    static std::once_flag uma;
+    static bool ok = false;
+    std::call_once(uma, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+QByteArray HttpCliente::urlCodificada(const QString& url)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = url.trimmed().toUtf8();
+    QByteArray saida;
+    saida.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b <= 0x20 || b >= 0x7F) {
+            saida += '%';
+            saida += hex[b >> 4];
+            saida += hex[b & 0x0F];
+        } else {
+            saida += ch;
+        }
+    }
+    return saida;
+}
+
+HttpResposta HttpCliente::get(const QString& url, const HttpOpcoes& opcoes)
+{
+    try {
+        return executa(url, nullptr, {}, opcoes);
+    } catch (...) {
+        return erroResposta(QStringLiteral("erro interno"), CURLE_OUT_OF_MEMORY);
+    }
+}
+
+HttpResposta HttpCliente::post(
+    const QString& url, const QByteArray& corpo, const QByteArray& tipoConteudo, const HttpOpcoes& opcoes)
+{
+    try {
+        return executa(url, &corpo, tipoConteudo, opcoes);
+    } catch (...) {
+        return erroResposta(QStringLiteral("erro interno"), CURLE_OUT_OF_MEMORY);
+    }
+}
+
+} // namespace vendas

@@ -1,0 +1,72 @@
+#pragma once
+// The app's one HTTP client: a thin layer over libcurl used for photos, the gateway, the print
+// server, the PDF service and the other web calls. Each call is synchronous and blocks the
+// calling thread, so screens run it on a worker (see FilaFotos for the pattern). Calls never
+// throw and may be made from any thread at the same time: every call has its own curl handle.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace vendas {
+
+using HttpCabecalhos = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpOpcoes {
+    // Extra request headers, sent as given ("Accept", "Authorization", ...).
+    HttpCabecalhos cabecalhos;
+    // Time allowed to open the connection; 0 keeps libcurl's default (300 s).
+    int timeoutConexaoMs = 0;
+    // Time allowed for the whole exchange, connection included; 0 means no limit.
+    int timeoutRespostaMs = 0;
+    // Redirects are followed (at most 5), as a browser would.
+    bool seguirRedirecionamentos = true;
+    // CA bundle for HTTPS servers with a private certificate; empty uses the system's.
+    QString arquivoCA;
+};
+
+struct HttpResposta {
+    // HTTP status of the final answer; 0 when no answer arrived.
+    int status = 0;
+    // Reason phrase of the status line ("Not Found"); empty when the server sent none.
+    QString textoStatus;
+    QByteArray corpo;
+    // Headers of the final answer, in the order received, names as the server wrote them.
+    HttpCabecalhos cabecalhos;
+    // Empty when an answer arrived (whatever its status). Otherwise "Falha na requisição
+    // HTTP: " followed by libcurl's own message, e.g. "Failed to connect to 127.0.0.1 port
+    // 8080 after 0 ms: Couldn't connect to server", which callers search for known texts.
+    QString erro;
+    // libcurl's result code (CURLcode); 0 on success.
+    int codigoCurl = 0;
+
+    bool respondeu() const { return erro.isEmpty(); }
+    // 2xx answer.
+    bool sucesso() const { return erro.isEmpty() && status >= 200 && status < 300; }
+    // The value of the first header with this name (case-insensitive); empty when absent.
+    QByteArray cabecalho(const QByteArray& nome) const;
+    // The error says the server could not be reached: refused, unreachable, or the connect
+    // time-out ("failed to connect" in any case).
+    bool falhaConexao() const;
+    // The exchange ran out of time (connect or response time-out).
+    bool tempoEsgotado() const;
+};
+
+class HttpCliente {
+public:
+    static HttpResposta get(const QString& url, const HttpOpcoes& opcoes = {});
+    // `tipoConteudo` becomes the Content-Type header (unless `opcoes` already carries one).
+    static HttpResposta post(const QString& url, const QByteArray& corpo, const QByteArray& tipoConteudo,
+        const HttpOpcoes& opcoes = {});
+
+    // The URL as it goes on the wire: spaces, control characters and non-ASCII characters
+    // (as UTF-8 bytes) are percent-encoded; everything else, "%XX" sequences included, is kept.
+    static QByteArray urlCodificada(const QString& url);
+
+    // Process-wide libcurl set-up, done once; every libcurl user of the app (HTTP here, and the
+    // mail sender) calls it before its first handle. Returns false when libcurl cannot start.
+    static bool iniciaCurl();
+};
+
+} // namespace vendas
