@@ -1,5 +1,6 @@
 #include "store/LocalStore.h"
 
+#include "order/IndicesCatalogo.h"
 #include "store/Db.h"
 #include "store/uCriaSQLite.h"
 
@@ -45,7 +46,10 @@ bool Pragmas(Db& db, QString* erro)
                                   "PRAGMA locking_mode = EXCLUSIVE;"
                                   "PRAGMA synchronous = OFF;"
                                   "PRAGMA journal_mode = DELETE;"
-                                  "PRAGMA cache_size = 10000;"),
+                                  "PRAGMA cache_size = 10000;"
+                                  // Sort and temporary trees stay in memory: faster searches,
+                                  // and no temporary file outside the encrypted database.
+                                  "PRAGMA temp_store = MEMORY;"),
         erro);
 }
 
@@ -133,6 +137,9 @@ bool Conecta(
     if (!uCriaSQLite::VerificaMigra(db, r.criado, &e, &r.versao))
         return falha(e);
     r.avisoMigracao = e;
+    // Indexes of the catalogue searches; only on the latest layout, whose columns they name.
+    if (r.versao == uCriaSQLite::VersaoAtual && !CriaIndicesCatalogo(db, &e))
+        return falha(e);
     if (resultado)
         *resultado = r;
     return true;
