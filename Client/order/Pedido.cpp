@@ -319,16 +319,16 @@ Confirmacao ConfirmaPedido(TDMConta& dm)
     return { AcaoConfirmar::AbreFechamento, QString() };
 }
 
-bool RespostaCompartilhar(TDMConta& dm, Resposta resposta)
+bool RespostaCompartilhar(TDMConta& dm, RespostaCompartilhamento resposta)
 {
     switch (resposta) {
-    case Resposta::Sim:
+    case RespostaCompartilhamento::Sim:
         dm.estado.PergCompartilhar = true;
         return true;
-    case Resposta::Nao:
+    case RespostaCompartilhamento::Nao:
         dm.estado.PergCompartilhar = false;
         return true;
-    case Resposta::Cancelar:
+    case RespostaCompartilhamento::Cancelar:
         break;
     }
     return false;

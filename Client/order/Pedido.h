@@ -52,10 +52,10 @@ struct Confirmacao {
 };
 Confirmacao ConfirmaPedido(TDMConta& dm);
 
-enum class Resposta { Sim, Nao, Cancelar };
+enum class RespostaCompartilhamento { Sim, Nao, Cancelar };
 // Records the answer to "Deseja compartilhar o pedido?" in estado.PergCompartilhar. True when the
 // save step is to run (Yes or No), false for Cancel.
-bool RespostaCompartilhar(TDMConta& dm, Resposta resposta);
+bool RespostaCompartilhar(TDMConta& dm, RespostaCompartilhamento resposta);
 
 // ---- Save step (Timer_Efetua_Ped)
 

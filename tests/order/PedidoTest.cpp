@@ -411,11 +411,11 @@ INSTANTIATE_TEST_SUITE_P(Pedido, ConfirmaTeste,
 TEST_F(EtapaTeste, RespostaDaPerguntaDeCompartilhar)
 {
     dm.estado.PergCompartilhar = false;
-    EXPECT_TRUE(RespostaCompartilhar(dm, Resposta::Sim));
+    EXPECT_TRUE(RespostaCompartilhar(dm, RespostaCompartilhamento::Sim));
     EXPECT_TRUE(dm.estado.PergCompartilhar);
-    EXPECT_FALSE(RespostaCompartilhar(dm, Resposta::Cancelar));
+    EXPECT_FALSE(RespostaCompartilhar(dm, RespostaCompartilhamento::Cancelar));
     EXPECT_TRUE(dm.estado.PergCompartilhar);
-    EXPECT_TRUE(RespostaCompartilhar(dm, Resposta::Nao));
+    EXPECT_TRUE(RespostaCompartilhar(dm, RespostaCompartilhamento::Nao));
     EXPECT_FALSE(dm.estado.PergCompartilhar);
 }
 

@@ -1,0 +1,148 @@
+#include "pages/ui/PaginaConfig.h"
+
+#include "uComponentes.h"
+#include "uEstilo.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vendas {
+
+namespace {
+
+QLabel* Secao(const QString& texto, QWidget* pai)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setProperty("papel", "secao");
+    return l;
+}
+
+TRotuloClicavel* Link(const QString& nome, const QString& texto, QWidget* pai)
+{
+    auto* l = new TRotuloClicavel(texto, pai);
+    l->setObjectName(nome);
+    l->setProperty("papel", "link");
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+} // namespace
+
+PaginaConfig::PaginaConfig(QWidget* pai)
+    : QWidget(pai)
+{
+    setObjectName(QStringLiteral("TabItemConfig"));
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    raiz->addWidget(Estilo::Cabecalho(QStringLiteral("Configurações"), this));
+
+    VertScrollBoxConfig = new QScrollArea(this);
+    VertScrollBoxConfig->setObjectName(QStringLiteral("VertScrollBoxConfig"));
+    VertScrollBoxConfig->setWidgetResizable(true);
+    VertScrollBoxConfig->setFrameShape(QFrame::NoFrame);
+    VertScrollBoxConfig->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* corpo = new QWidget;
+    auto* l = new QVBoxLayout(corpo);
+    l->setContentsMargins(20, 14, 20, 14);
+    l->setSpacing(6);
+
+    // Technician-code group.
+    LayoutConfigSenha = new QWidget(corpo);
+    LayoutConfigSenha->setObjectName(QStringLiteral("LayoutConfigSenha"));
+    auto* ls = new QVBoxLayout(LayoutConfigSenha);
+    ls->setContentsMargins(0, 0, 0, 0);
+    ls->setSpacing(6);
+    ls->addWidget(Estilo::Rotulo(QStringLiteral("Código do técnico"), LayoutConfigSenha));
+    EdtSenha = CriaEdit(QStringLiteral("EdtSenha"), QStringLiteral("Código"), LayoutConfigSenha);
+    EdtSenha->setEchoMode(QLineEdit::Password);
+    EdtSenha->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData);
+    ls->addWidget(EdtSenha);
+    ls->addWidget(Secao(QStringLiteral("Configurações de impressão"), LayoutConfigSenha));
+    EditConfigIP = CriaEdit(
+        QStringLiteral("EditConfigIP"), QStringLiteral("DataSnap IP"), LayoutConfigSenha, false, 50);
+    EditConfigPorta = CriaEdit(
+        QStringLiteral("EditConfigPorta"), QStringLiteral("DataSnap Porta"), LayoutConfigSenha, false, 5);
+    EditConfigPorta->setInputMethodHints(Qt::ImhDigitsOnly);
+    EditConfigUsuario = CriaEdit(QStringLiteral("EditConfigUsuario"), QStringLiteral("DataSnap Usuario"),
+        LayoutConfigSenha, false, 50);
+    EditConfigSenha = CriaEdit(
+        QStringLiteral("EditConfigSenha"), QStringLiteral("DataSnap Senha"), LayoutConfigSenha, false, 50);
+    EditConfigSenha->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* e : { EditConfigIP, EditConfigPorta, EditConfigUsuario, EditConfigSenha })
+        ls->addWidget(e);
+    l->addWidget(LayoutConfigSenha);
+
+    // Provisioning group.
+    LayoutConfigServidor = new QWidget(corpo);
+    LayoutConfigServidor->setObjectName(QStringLiteral("LayoutConfigServidor"));
+    auto* lv = new QVBoxLayout(LayoutConfigServidor);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(6);
+    EdtEmpresa
+        = CriaEdit(QStringLiteral("EdtEmpresa"), QStringLiteral("Empresa"), LayoutConfigServidor, false, 9);
+    EdtEmpresa->setValidator(new QIntValidator(0, 999999999, EdtEmpresa));
+    EdtFilial
+        = CriaEdit(QStringLiteral("EdtFilial"), QStringLiteral("Filial"), LayoutConfigServidor, false, 9);
+    EdtFilial->setValidator(new QIntValidator(0, 999999999, EdtFilial));
+    CmbBoxTipoUsuario = new QComboBox(LayoutConfigServidor);
+    CmbBoxTipoUsuario->setObjectName(QStringLiteral("CmbBoxTipoUsuario"));
+    CmbBoxTipoUsuario->addItems({ QStringLiteral("Usuário"), QStringLiteral("Representante") });
+    EnterComoTab::Instala(CmbBoxTipoUsuario);
+    EdtLocal
+        = CriaEdit(QStringLiteral("EdtLocal"), QStringLiteral("MATRIZ"), LayoutConfigServidor, false, 50);
+    EdtBase = CriaEdit(QStringLiteral("EdtBase"), QStringLiteral("ONLINE"), LayoutConfigServidor, false, 8);
+    lv->addWidget(Estilo::Rotulo(QStringLiteral("Empresa"), LayoutConfigServidor));
+    lv->addWidget(EdtEmpresa);
+    lv->addWidget(Estilo::Rotulo(QStringLiteral("Filial"), LayoutConfigServidor));
+    lv->addWidget(EdtFilial);
+    lv->addWidget(Estilo::Rotulo(QStringLiteral("Tipo"), LayoutConfigServidor));
+    lv->addWidget(CmbBoxTipoUsuario);
+    lv->addWidget(Estilo::Rotulo(QStringLiteral("Local"), LayoutConfigServidor));
+    lv->addWidget(EdtLocal);
+    lv->addWidget(Estilo::Rotulo(QStringLiteral("Base"), LayoutConfigServidor));
+    lv->addWidget(EdtBase);
+    auto* linhaFoto = new QHBoxLayout;
+    linhaFoto->addWidget(new QLabel(QStringLiteral("Exibir imagem dos produtos?"), LayoutConfigServidor), 1);
+    SwitchConfigExibeFoto = new TInterruptor(LayoutConfigServidor);
+    SwitchConfigExibeFoto->setObjectName(QStringLiteral("SwitchConfigExibeFoto"));
+    linhaFoto->addWidget(SwitchConfigExibeFoto);
+    lv->addLayout(linhaFoto);
+    l->addWidget(LayoutConfigServidor);
+
+    // Links and device details.
+    l->addSpacing(10);
+    LabelRestaurarBase = Link(QStringLiteral("LabelRestaurarBase"), QStringLiteral("Restaurar Base"), corpo);
+    LabelPoliticaPrivacidade
+        = Link(QStringLiteral("LabelPoliticaPrivacidade"), QStringLiteral("Política de Privacidade"), corpo);
+    LabelIMEI = Link(QStringLiteral("LabelIMEI"), QStringLiteral("IMEI:"), corpo);
+    LabelAppVersion = new QLabel(corpo);
+    LabelAppVersion->setObjectName(QStringLiteral("LabelAppVersion"));
+    LabelAppVersion->setProperty("papel", "rotulo");
+    l->addWidget(LabelRestaurarBase);
+    l->addWidget(LabelPoliticaPrivacidade);
+    l->addWidget(LabelIMEI);
+    l->addWidget(LabelAppVersion);
+    l->addStretch();
+    VertScrollBoxConfig->setWidget(corpo);
+    raiz->addWidget(VertScrollBoxConfig, 1);
+
+    HorzScrollBoxConfig = new TBarraBotoes(QStringLiteral("HorzScrollBoxConfig"), 1, this);
+    BtnConfigVoltar = HorzScrollBoxConfig->Adiciona(
+        QStringLiteral("BtnConfigVoltar"), QStringLiteral("Voltar"), QStringLiteral("voltar"));
+    BtnConfigConfirmar = HorzScrollBoxConfig->Adiciona(
+        QStringLiteral("BtnConfigConfirmar"), QStringLiteral("Confirmar"), QStringLiteral("confirmar"));
+    ButtonSuporte = HorzScrollBoxConfig->Adiciona(
+        QStringLiteral("ButtonSuporte"), QStringLiteral("Suporte"), QStringLiteral("suporte"));
+    HorzScrollBoxConfig->setFixedHeight(96);
+    raiz->addWidget(HorzScrollBoxConfig);
+}
+
+} // namespace vendas

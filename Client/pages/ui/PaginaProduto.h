@@ -1,0 +1,46 @@
+#pragma once
+// Product page: the customer heading, the search box ("Estou procurando por"), the barcode
+// button, the category switch, the photo switch and the result list.
+
+#include <QPixmap>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStandardItemModel;
+class QToolButton;
+
+namespace vendas {
+
+class TInterruptor;
+
+class PaginaProduto : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaginaProduto(QWidget* pai = nullptr);
+
+    // Hidden values of a result entry: the product code and the photo digest.
+    enum Papel { PapelCodigo = Qt::UserRole + 1, PapelMd5Foto };
+
+    // Pictures of an entry without a downloaded photo: photos switched off (not searched) and
+    // photo missing or unreadable (not found).
+    static QPixmap FotoNaoPesquisada();
+    static QPixmap FotoNaoEncontrada();
+    // The picture cut to a circle of `lado` pixels (the quantity page's product picture).
+    static QPixmap Circular(const QPixmap& foto, int lado);
+
+    QToolButton* BtnProdutoVoltar;
+    QLabel* cpf2;
+    QLabel* nome2;
+    QLineEdit* EditProduto;
+    QToolButton* BtnCodigoBarras;
+    QLabel* LabelCategoria;
+    TInterruptor* SwitchCategoria;
+    QLabel* LabelExibeFoto;
+    TInterruptor* SwitchExibeFoto;
+    QListView* ListViewProduto;
+    QStandardItemModel* ModeloProdutos;
+};
+
+} // namespace vendas

@@ -1,0 +1,107 @@
+#include "pages/ui/PaginaQuantidade.h"
+
+#include "pages/ui/Cabecalhos.h"
+#include "uComponentes.h"
+#include "uEstilo.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vendas {
+
+PaginaQuantidade::PaginaQuantidade(QWidget* pai)
+    : QWidget(pai)
+{
+    setObjectName(QStringLiteral("TabItemQuantidade"));
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+
+    QFrame* cab = Estilo::Cabecalho(QStringLiteral("Quantidade"), this);
+    BtnQuantidadeVoltar = new QToolButton(cab);
+    BtnQuantidadeVoltar->setObjectName(QStringLiteral("BtnQuantidadeVoltar"));
+    BtnQuantidadeVoltar->setProperty("papel", "cabecalho");
+    BtnQuantidadeVoltar->setIcon(Estilo::Icone(QStringLiteral("voltar"), Qt::white));
+    BtnQuantidadeVoltar->setIconSize(QSize(28, 28));
+    static_cast<QHBoxLayout*>(cab->layout())->insertWidget(0, BtnQuantidadeVoltar);
+    raiz->addWidget(cab);
+    raiz->addWidget(CriaCabecalhoCliente(3, this, &cpf3, &nome3));
+
+    auto* corpo = new QWidget(this);
+    auto* l = new QVBoxLayout(corpo);
+    l->setContentsMargins(16, 12, 16, 12);
+    l->setSpacing(8);
+    auto* linhaProduto = new QHBoxLayout;
+    ImageProduto = new TRotuloClicavel(corpo);
+    ImageProduto->setObjectName(QStringLiteral("ImageProduto"));
+    ImageProduto->setFixedSize(96, 96);
+    ImageProduto->setAlignment(Qt::AlignCenter);
+    ImageProduto->setStyleSheet(
+        QStringLiteral("background: white; border: 1px solid #DDE3EA; border-radius: 6px;"));
+    linhaProduto->addWidget(ImageProduto);
+    auto* textos = new QVBoxLayout;
+    LabelProduto = new QLabel(corpo);
+    LabelProduto->setObjectName(QStringLiteral("LabelProduto"));
+    LabelProduto->setWordWrap(true);
+    LabelProduto->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    LabelDetalhes = new QLabel(corpo);
+    LabelDetalhes->setObjectName(QStringLiteral("LabelDetalhes"));
+    LabelDetalhes->setWordWrap(true);
+    textos->addWidget(LabelProduto);
+    textos->addWidget(LabelDetalhes);
+    textos->addStretch();
+    linhaProduto->addLayout(textos, 1);
+    l->addLayout(linhaProduto);
+
+    auto* linhaQtd = new QHBoxLayout;
+    SpeedButtonMenos = new QToolButton(corpo);
+    SpeedButtonMenos->setObjectName(QStringLiteral("SpeedButtonMenos"));
+    SpeedButtonMenos->setIcon(Estilo::Icone(QStringLiteral("menos")));
+    SpeedButtonMais = new QToolButton(corpo);
+    SpeedButtonMais->setObjectName(QStringLiteral("SpeedButtonMais"));
+    SpeedButtonMais->setIcon(Estilo::Icone(QStringLiteral("mais")));
+    for (QToolButton* b : { SpeedButtonMenos, SpeedButtonMais }) {
+        b->setIconSize(QSize(32, 32));
+        b->setMinimumSize(64, 64);
+    }
+    LabelQuantidade = new TRotuloClicavel(QStringLiteral("1"), corpo);
+    LabelQuantidade->setObjectName(QStringLiteral("LabelQuantidade"));
+    LabelQuantidade->setAlignment(Qt::AlignCenter);
+    LabelQuantidade->setStyleSheet(QStringLiteral("font-size: 34px; font-weight: bold;"));
+    linhaQtd->addWidget(SpeedButtonMenos);
+    linhaQtd->addWidget(LabelQuantidade, 1);
+    linhaQtd->addWidget(SpeedButtonMais);
+    l->addLayout(linhaQtd);
+    LabelCaptionQuantidade
+        = Estilo::Rotulo(QStringLiteral("Quantidade:"), corpo, QStringLiteral("LabelCaptionQuantidade"));
+    EditQuantidade = CriaEdit(QStringLiteral("EditQuantidade"), QString(), corpo);
+    EditQuantidade->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    l->addWidget(LabelCaptionQuantidade);
+    l->addWidget(EditQuantidade);
+    l->addWidget(Estilo::Rotulo(QStringLiteral("Observação"), corpo));
+    EditObservacao = CriaEdit(QStringLiteral("EditObservacao"), QString(), corpo, true, 50);
+    l->addWidget(EditObservacao);
+    l->addStretch();
+    raiz->addWidget(corpo, 1);
+
+    auto* botoes = new QWidget(this);
+    auto* lb = new QHBoxLayout(botoes);
+    lb->setContentsMargins(12, 8, 12, 10);
+    BtnQuantidadeExcluir
+        = new QPushButton(Estilo::Icone(QStringLiteral("excluir")), QStringLiteral("Excluir"), botoes);
+    BtnQuantidadeExcluir->setObjectName(QStringLiteral("BtnQuantidadeExcluir"));
+    BtnQuantidadeConfirmar = new QPushButton(
+        Estilo::Icone(QStringLiteral("confirmar"), Qt::white), QStringLiteral("Confirmar"), botoes);
+    BtnQuantidadeConfirmar->setObjectName(QStringLiteral("BtnQuantidadeConfirmar"));
+    BtnQuantidadeConfirmar->setProperty("papel", "primario");
+    lb->addWidget(BtnQuantidadeExcluir, 1);
+    lb->addWidget(BtnQuantidadeConfirmar, 1);
+    raiz->addWidget(botoes);
+}
+
+} // namespace vendas

@@ -1,0 +1,31 @@
+#pragma once
+// The app's look: the header colour, fonts sized for a phone, the style sheet, the drawn icons
+// and the coloured header bar of every page.
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+class QApplication;
+class QFrame;
+class QLabel;
+class QWidget;
+
+namespace vendas::Estilo {
+
+// Header colour (CorFundo), reused by the other screens.
+QColor CorFundo();
+
+// Loads the resources and applies the font and style sheet to the whole application.
+void Aplica(QApplication& app);
+
+// An icon drawn from :/icones/<nome>.svg in the given colour (the header colour by default).
+QIcon Icone(const QString& nome, const QColor& cor = QColor());
+
+// A page header bar: a coloured strip with the title; more widgets may be added to its layout.
+QFrame* Cabecalho(const QString& titulo, QWidget* pai, QLabel** rotulo = nullptr);
+
+// A caption above a text box.
+QLabel* Rotulo(const QString& texto, QWidget* pai, const QString& nome = QString());
+
+} // namespace vendas::Estilo

@@ -1,0 +1,298 @@
+// Quantity page: quarter, half and whole steps with the fraction question, typed quantities,
+// the stock check under stock reservation, a reopened line and its removal, on the real main
+// screen over a small catalogue.
+
+#include "pages/ui/PaginaProduto.h"
+#include "pages/ui/PaginaQuantidade.h"
+#include "support/Ambiente.h"
+#include "support/CatalogoPequeno.h"
+#include "uClientPrincipal_Produto.h"
+#include "uComponentes.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace vendas;
+using namespace vendas::teste;
+using P = TFormPrincipal;
+
+namespace {
+
+struct Tela {
+    Ambiente a;
+    TFormPrincipal* f = nullptr;
+    PaginaQuantidade* q = nullptr;
+
+    Tela()
+    {
+        CatalogoPequeno(a);
+        f = &a.Inicia();
+        f->resize(420, 800);
+        q = f->TabItemQuantidade;
+    }
+    // Searches `texto` on the product page and chooses its first entry.
+    void escolhe(const QString& texto)
+    {
+        f->MudaPagina(P::Produto);
+        f->TabItemProduto->EditProduto->setText(texto);
+        f->PesquisaProdutos(false);
+        QVERIFY(f->TabItemProduto->ModeloProdutos->rowCount() > 0);
+        f->ListViewProdutoItemClick(0);
+        QCOMPARE(a.Pagina(), int(P::Quantidade));
+    }
+    QString rotulo() const { return q->LabelQuantidade->text(); }
+    // A line of the working order, as the grid or this page would have written it.
+    int linha(const QString& produto, double quant, const QString& obs = QString())
+    {
+        Query i(a.Banco(),
+            QStringLiteral(
+                "insert into conta_itens (cod_prod, nome, observacao, quant, preco, total, codigo_cor,"
+                " nome_cor, tamanho) select codigo, codigo || '-' || nome, :o, :q, preco_venda,"
+                " preco_venda * :q, 1, 'SEM COR', 'UN' from produtos where codigo = :p"));
+        i.bind(QStringLiteral("o"), obs).bind(QStringLiteral("q"), quant).bind(QStringLiteral("p"), produto);
+        if (!i.exec())
+            qWarning("%s", qPrintable(i.error()));
+        return a.Valor(QStringLiteral("select max(conta_itens_id) from conta_itens")).toInt();
+    }
+    double quantGravada(const QString& produto)
+    {
+        return a.Valor(QStringLiteral("select quant from conta_itens where cod_prod = '%1'").arg(produto))
+            .toDouble();
+    }
+};
+
+} // namespace
+
+class TstQuantidade : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void passosAcimaDeUmQuarto()
+    {
+        Tela t;
+        t.f->AbreItemNaQuantidade(t.linha(QStringLiteral("123"), 0.25));
+        QCOMPARE(t.rotulo(), QStringLiteral("¼"));
+        QStringList vistos;
+        for (int i = 0; i < 3; ++i) {
+            t.a.Clica("SpeedButtonMais");
+            vistos << t.rotulo();
+        }
+        QCOMPARE(vistos, (QStringList { QStringLiteral("½"), QStringLiteral("1"), QStringLiteral("2") }));
+        QVERIFY(t.a.msgs.registros.isEmpty());
+    }
+
+    void perguntaDeFracaoUmaVez_data()
+    {
+        QTest::addColumn<bool>("aceita");
+        QTest::addColumn<QStringList>("rotulos");
+        QTest::addColumn<int>("perguntas");
+        QTest::newRow("OK -> 1, ½, ¼, ¼ with one question") << true << QStringList { "½", "¼", "¼" } << 1;
+        QTest::newRow("Cancel -> stays 1 and asks again each time")
+            << false << QStringList { "1", "1", "1" } << 3;
+    }
+    void perguntaDeFracaoUmaVez()
+    {
+        QFETCH(bool, aceita);
+        QFETCH(QStringList, rotulos);
+        QFETCH(int, perguntas);
+        Tela t;
+        t.escolhe(QStringLiteral("123"));
+        QCOMPARE(t.rotulo(), QStringLiteral("1"));
+        for (int i = 0; i < 3; ++i)
+            t.a.msgs.Responde(aceita ? Resposta::Ok : Resposta::Cancelar);
+        QStringList vistos;
+        for (int i = 0; i < 3; ++i) {
+            t.a.Clica("SpeedButtonMenos");
+            vistos << t.rotulo();
+        }
+        QCOMPARE(vistos, rotulos);
+        QCOMPARE(t.a.msgs.registros.size(), perguntas);
+        for (const auto& r : t.a.msgs.registros)
+            QCOMPARE(r.texto, QStringLiteral("Deseja fracionar a quantidade?"));
+        t.a.Clica("BtnQuantidadeConfirmar");
+        QCOMPARE(t.quantGravada(QStringLiteral("123")), aceita ? 0.25 : 1.0);
+    }
+
+    void quartoConfirmado()
+    {
+        Tela t;
+        t.escolhe(QStringLiteral("123"));
+        t.a.msgs.Responde(Resposta::Ok);
+        t.a.Clica("SpeedButtonMenos");
+        t.a.Clica("SpeedButtonMenos");
+        t.a.Clica("BtnQuantidadeConfirmar");
+        QCOMPARE(t.quantGravada(QStringLiteral("123")), 0.25);
+        QCOMPARE(t.a.Valor(QStringLiteral("select total from conta_itens")).toDouble(), 6.38); // 25,50 x ¼
+        QCOMPARE(t.a.Pagina(), int(P::Pedido));
+    }
+
+    void quantidadeDigitada_data()
+    {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<double>("gravada");
+        QTest::newRow("2,5 -> 2.5") << "2,5"
+                                    << "2,5" << 2.5;
+        QTest::newRow("2.5 -> full stop becomes comma, 2.5") << "2.5"
+                                                             << "2,5" << 2.5;
+        QTest::newRow("2,5,1 -> second comma refused, 2.51") << "2,5,1"
+                                                             << "2,51" << 2.51;
+        QTest::newRow("1,23456 -> three decimals kept, 1.234") << "1,23456"
+                                                               << "1,23456" << 1.234;
+        QTest::newRow("letters -> refused, 12") << "1a2"
+                                                << "12" << 12.0;
+    }
+    void quantidadeDigitada()
+    {
+        QFETCH(QString, teclas);
+        QFETCH(QString, caixa);
+        QFETCH(double, gravada);
+        Tela t;
+        t.escolhe(QStringLiteral("123"));
+        QTest::mouseClick(t.q->LabelQuantidade, Qt::LeftButton);
+        QVERIFY(t.q->EditQuantidade->isVisible());
+        QVERIFY(t.q->LabelCaptionQuantidade->isVisible());
+        QVERIFY(!t.q->LabelQuantidade->isVisible());
+        QVERIFY(!t.q->SpeedButtonMais->isVisible() && !t.q->SpeedButtonMenos->isVisible());
+        QVERIFY(t.q->EditQuantidade->hasFocus());
+        t.q->EditQuantidade->selectAll();
+        QTest::keyClicks(t.q->EditQuantidade, teclas);
+        QCOMPARE(t.q->EditQuantidade->text(), caixa);
+        QTest::keyClicks(t.q->EditObservacao, QStringLiteral("d'agua"));
+        t.a.Clica("BtnQuantidadeConfirmar");
+        QCOMPARE(t.a.Pagina(), int(P::Pedido));
+        QCOMPARE(t.quantGravada(QStringLiteral("123")), gravada);
+        QCOMPARE(t.a.Valor(QStringLiteral("select observacao from conta_itens")).toString(),
+            QStringLiteral("D\"AGUA"));
+    }
+
+    void quantidadeDigitadaInvalida_data()
+    {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("0 -> invalid with the text") << "0"
+                                                    << "0 Quantidade inválida, informe novamente";
+        QTest::newRow("0,0001 -> below 0.0005, invalid") << "0,0001"
+                                                         << "0,000 Quantidade inválida, informe novamente";
+        QTest::newRow("empty -> invalid") << ""
+                                          << "Quantidade inválida, informe novamente";
+    }
+    void quantidadeDigitadaInvalida()
+    {
+        QFETCH(QString, teclas);
+        QFETCH(QString, mensagem);
+        Tela t;
+        t.escolhe(QStringLiteral("123"));
+        QTest::mouseClick(t.q->LabelQuantidade, Qt::LeftButton);
+        t.q->EditQuantidade->clear();
+        QTest::keyClicks(t.q->EditQuantidade, teclas);
+        t.a.Clica("BtnQuantidadeConfirmar");
+        QCOMPARE(t.a.msgs.Textos(), QStringList { mensagem });
+        QCOMPARE(t.a.Pagina(), int(P::Quantidade));
+        QCOMPARE(t.a.Valor(QStringLiteral("select count(*) from conta_itens")).toInt(), 0);
+    }
+
+    void estoqueComReserva_data()
+    {
+        QTest::addColumn<bool>("reserva");
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("reservation on, 5 of 4 -> message, nothing added")
+            << true << "5"
+            << "Solicitado 5, mas só esta disponível 4. Verifique!!";
+        QTest::newRow("reservation on, 4 of 4 -> added") << true << "4"
+                                                         << "";
+        QTest::newRow("reservation off, 5 of 4 -> added, no check") << false << "5"
+                                                                    << "";
+    }
+    void estoqueComReserva()
+    {
+        QFETCH(bool, reserva);
+        QFETCH(QString, pedido);
+        QFETCH(QString, mensagem);
+        Tela t;
+        t.f->estado.empenha = reserva;
+        t.escolhe(pedido + QStringLiteral("*800")); // GRAVATA LISA, 4 in stock
+        QVERIFY(t.q->LabelDetalhes->text().startsWith(QStringLiteral("4 UN")));
+        QCOMPARE(t.rotulo(), pedido);
+        t.a.Clica("BtnQuantidadeConfirmar");
+        if (mensagem.isEmpty()) {
+            QVERIFY(t.a.msgs.registros.isEmpty());
+            QCOMPARE(t.quantGravada(QStringLiteral("800")), pedido.toDouble());
+        } else {
+            QCOMPARE(t.a.msgs.Textos(), QStringList { mensagem });
+            QCOMPARE(t.a.Pagina(), int(P::Quantidade));
+            QCOMPARE(t.a.Valor(QStringLiteral("select count(*) from conta_itens")).toInt(), 0);
+        }
+    }
+
+    void linhaReabertaComMeio()
+    {
+        Tela t;
+        const int id = t.linha(QStringLiteral("123"), 0.5, QStringLiteral("ENTREGAR CEDO"));
+        t.f->AbreItemNaQuantidade(id);
+        QCOMPARE(t.a.Pagina(), int(P::Quantidade));
+        QCOMPARE(t.rotulo(), QStringLiteral("½"));
+        QVERIFY(t.q->LabelQuantidade->isVisible());
+        QVERIFY(t.q->SpeedButtonMais->isVisible() && t.q->SpeedButtonMenos->isVisible());
+        QVERIFY(!t.q->EditQuantidade->isVisible());
+        QVERIFY(t.q->BtnQuantidadeExcluir->isVisible());
+        QCOMPARE(t.q->EditObservacao->text(), QStringLiteral("ENTREGAR CEDO"));
+        QCOMPARE(t.q->LabelProduto->text(), QStringLiteral("123-CAMISETA M12 - SEM COR - UN"));
+        // Its own half counts as available again: 10 in stock.
+        QVERIFY(t.q->LabelDetalhes->text().startsWith(QStringLiteral("10 UN")));
+        QCOMPARE(t.f->estado.Codigo_Produto_Foto, QStringLiteral("123"));
+        t.a.Clica("SpeedButtonMais");
+        t.a.Clica("SpeedButtonMais");
+        t.a.Clica("BtnQuantidadeConfirmar");
+        QCOMPARE(t.a.Pagina(), int(P::Pedido));
+        QCOMPARE(t.quantGravada(QStringLiteral("123")), 2.0);
+        QCOMPARE(t.a.Valor(QStringLiteral("select total from conta_itens")).toDouble(), 51.0);
+        QCOMPARE(t.a.Valor(QStringLiteral("select count(*) from conta_itens")).toInt(), 1);
+        QCOMPARE(t.f->ItemEditado, 0);
+        QVERIFY(!t.q->BtnQuantidadeExcluir->isVisible());
+    }
+
+    void excluirLinha_data()
+    {
+        QTest::addColumn<bool>("confirma");
+        QTest::newRow("OK -> line deleted, order items page") << true;
+        QTest::newRow("Cancel -> line kept, stays") << false;
+    }
+    void excluirLinha()
+    {
+        QFETCH(bool, confirma);
+        Tela t;
+        const int outra = t.linha(QStringLiteral("800"), 1);
+        const int id = t.linha(QStringLiteral("123"), 3);
+        t.f->AbreItemNaQuantidade(id);
+        t.a.msgs.Responde(confirma ? Resposta::Ok : Resposta::Cancelar);
+        t.a.Clica("BtnQuantidadeExcluir");
+        QCOMPARE(t.a.msgs.Textos(), QStringList { QStringLiteral("Deseja excluir este item?") });
+        QCOMPARE(
+            t.a.Valor(QStringLiteral("select count(*) from conta_itens where conta_itens_id = %1").arg(id))
+                .toInt(),
+            confirma ? 0 : 1);
+        QCOMPARE(
+            t.a.Valor(QStringLiteral("select count(*) from conta_itens where conta_itens_id = %1").arg(outra))
+                .toInt(),
+            1);
+        QCOMPARE(t.a.Pagina(), confirma ? int(P::Pedido) : int(P::Quantidade));
+        QCOMPARE(t.f->ItemEditado, confirma ? 0 : id);
+    }
+
+    void observacaoNoLimite()
+    {
+        Tela t;
+        t.escolhe(QStringLiteral("123"));
+        QTest::keyClicks(t.q->EditObservacao, QString(49, QLatin1Char('A')));
+        QVERIFY(t.a.msgs.registros.isEmpty());
+        QTest::keyClicks(t.q->EditObservacao, QStringLiteral("B"));
+        QCOMPARE(
+            t.a.msgs.Textos(), QStringList { QStringLiteral("Observação com tamanho máximo permitido.") });
+        QCOMPARE(t.q->EditObservacao->text().size(), 50);
+    }
+};
+
+QTEST_MAIN(TstQuantidade)
+#include "tst_quantidade.moc"
