@@ -453,13 +453,18 @@ bool VerificaClienteBloqueado(Db& db, int codigoCliente, QString* mensagem, QStr
 
 // ---------------------------------------------------------------- confirmation
 
-QString PreparaObsAtualizacao(const QString& obs)
+QString PreparaObsLimitada(const QString& obs, int limite)
 {
     QString t = obs;
     t.replace(QLatin1Char('%'), QStringLiteral(" perc."));
     t = t.toUpper();
     t.replace(QLatin1Char('\''), QLatin1Char('"'));
-    return t.left(kLimiteObservacao).trimmed();
+    return t.left(limite).trimmed();
+}
+
+QString PreparaObsAtualizacao(const QString& obs)
+{
+    return PreparaObsLimitada(obs, kLimiteObservacao);
 }
 
 QString PreparaObsInclusao(const QString& obs)

@@ -157,6 +157,8 @@ bool VerificaClienteBloqueado(Db& db, int codigoCliente, QString* mensagem, QStr
 // Observation as written by an update of an existing header: "%" -> " perc.", upper case,
 // ' -> ", first 500 characters, trimmed.
 QString PreparaObsAtualizacao(const QString& obs);
+// The same preparation cut to `limite` characters (the grid's line observation takes 50).
+QString PreparaObsLimitada(const QString& obs, int limite);
 // Observation as written by the insert of a new header: upper case, ' -> ".
 QString PreparaObsInclusao(const QString& obs);
 

@@ -2,6 +2,7 @@
 
 #include "common/Documentos.h"
 #include "common/Formatos.h"
+#include "order/Cabecalho.h"
 #include "order/Catalogo.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaPedido.h"
@@ -38,11 +39,7 @@ constexpr int kMaxResumo = 250;
 // Observation of the product's lines: "%" spelled out, upper case, no single quotes, at most 50.
 QString PreparaObsItem(const QString& obs)
 {
-    QString t = obs;
-    t.replace(QLatin1Char('%'), QStringLiteral(" perc."));
-    t = t.toUpper();
-    t.replace(QLatin1Char('\''), QLatin1Char('"'));
-    return t.left(kMaxObsItem).trimmed();
+    return PreparaObsLimitada(obs, kMaxObsItem);
 }
 
 // A quantity box's text as a number ("2,5"); an unreadable text gives 0.
