@@ -190,7 +190,12 @@ QByteArray HttpResposta::cabecalho(const QByteArray& nome) const
 
 bool HttpResposta::falhaConexao() const
 {
-    return erro.contains(QLatin1String("failed to connect"), Qt::CaseInsensitive);
+    // libcurl words a connect-phase time-out either as "Failed to connect ... Timeout was
+    // reached" or as "Connection timeout after N ms" / "Connection timed out", depending on
+    // where the wait ended; all of them mean the server could not be reached.
+    return erro.contains(QLatin1String("failed to connect"), Qt::CaseInsensitive)
+        || erro.contains(QLatin1String("connection timeout"), Qt::CaseInsensitive)
+        || erro.contains(QLatin1String("connection timed out"), Qt::CaseInsensitive);
 }
 
 bool HttpResposta::tempoEsgotado() const

@@ -185,7 +185,8 @@ TEST_F(HttpClienteTest, ConexaoQueNaoAbreParaNoTimeoutDeConexao)
     EXPECT_GE(relogio.elapsed(), 250);
     EXPECT_LT(relogio.elapsed(), 2000);
     EXPECT_TRUE(r.tempoEsgotado()) << r.erro.toStdString();
-    // libcurl reports a connect time-out as "Failed to connect ... Timeout was reached".
+    // libcurl reports a connect time-out as "Failed to connect ... Timeout was reached" or as
+    // "Connection timeout after N ms"; both count as a failure to connect.
     EXPECT_TRUE(r.falhaConexao()) << r.erro.toStdString();
     EXPECT_EQ(r.status, 0);
 }
