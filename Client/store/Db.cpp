@@ -39,11 +39,16 @@ bool Db::open(const QString& path, QString* error, bool readOnly)
         return false;
     }
     sqlite3_extended_result_codes(db_, 0);
+    // Plans do not depend on the values bound: otherwise every new binding of a parameter that
+    // the planner looked at (a LIMIT, a value compared with a partial index) makes SQLite compile
+    // the statement again at its next step, and the kept statements would save nothing.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
     return true;
 }
 
 void Db::close()
 {
+    clearCache();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -107,19 +112,57 @@ int Db::lastErrorCode() const
     return db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE;
 }
 
+namespace {
+// Enough for every fixed statement of the app; texts built at run time beyond it are compiled
+// each time, as before.
+constexpr int kMaxCache = 96;
+} // namespace
+
+sqlite3_stmt* Db::takeCached(const QString& sql)
+{
+    const auto it = cache_.find(sql);
+    if (it == cache_.end())
+        return nullptr;
+    sqlite3_stmt* s = it.value();
+    cache_.erase(it);
+    return s;
+}
+
+void Db::giveBack(const QString& sql, sqlite3_stmt* stmt)
+{
+    if (cache_.size() >= kMaxCache || cache_.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    cache_.insert(sql, stmt);
+}
+
+void Db::clearCache()
+{
+    for (sqlite3_stmt* s : std::as_const(cache_))
+        sqlite3_finalize(s);
+    cache_.clear();
+}
+
 // ---------------------------------------------------------------- Query
 
 Query::Query(Db& db, const QString& sql)
     : db_(&db)
+    , handle_(db.handle())
+    , sql_(sql)
 {
-    if (!db.handle()) {
+    if (!handle_) {
         error_ = QStringLiteral("Banco de dados não está aberto.");
         return;
     }
+    stmt_ = db.takeCached(sql);
+    if (stmt_)
+        return;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt_, nullptr);
+    const int rc = sqlite3_prepare_v3(
+        handle_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
     if (rc != SQLITE_OK) {
-        error_ = sqliteMessage(db.handle(), rc);
+        error_ = sqliteMessage(handle_, rc);
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
@@ -127,6 +170,8 @@ Query::Query(Db& db, const QString& sql)
 
 Query::Query(Query&& other) noexcept
     : db_(other.db_)
+    , handle_(other.handle_)
+    , sql_(std::move(other.sql_))
     , stmt_(other.stmt_)
     , error_(std::move(other.error_))
     , bindFailed_(other.bindFailed_)
@@ -136,7 +181,17 @@ Query::Query(Query&& other) noexcept
 
 Query::~Query()
 {
-    sqlite3_finalize(stmt_);
+    if (!stmt_)
+        return;
+    // Back to the connection it was prepared on, if that one is still open; otherwise (closed or
+    // reopened since) it is finalised here.
+    if (db_->handle() != handle_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    db_->giveBack(sql_, stmt_);
 }
 
 bool Query::fail(int rc)

@@ -3,6 +3,7 @@
 // parameters, batches and transactions. Nothing here throws; every call reports through
 // bool + error text.
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -15,6 +16,10 @@ namespace vendas {
 class Db;
 
 // A prepared statement. Parameters are bound by name (":nome", with or without the colon).
+// Statements are prepared once per connection and text: when a Query ends, its statement goes
+// back to the connection, reset and with its bindings cleared, and the next Query of the same
+// text takes it instead of compiling the SQL again (the catalogue searches are long statements
+// run at every key press, where compiling costs more than running).
 class Query {
 public:
     Query(Db& db, const QString& sql);
@@ -45,6 +50,8 @@ public:
 private:
     bool fail(int rc);
     Db* db_;
+    sqlite3* handle_ = nullptr; // the connection the statement was prepared on
+    QString sql_;
     sqlite3_stmt* stmt_ = nullptr;
     QString error_;
     bool bindFailed_ = false;
@@ -75,9 +82,20 @@ public:
     QString lastError() const;
     int lastErrorCode() const;
 
+    // Prepared statements kept for reuse (see Query); how many are kept now.
+    int statementsCached() const { return int(cache_.size()); }
+
 private:
+    friend class Query;
+    // A statement of this text prepared earlier and now idle, or null.
+    sqlite3_stmt* takeCached(const QString& sql);
+    // Takes back an idle statement (already reset and cleared); finalises it when the cache is full.
+    void giveBack(const QString& sql, sqlite3_stmt* stmt);
+    void clearCache();
+
     sqlite3* db_ = nullptr;
     QString path_;
+    QHash<QString, sqlite3_stmt*> cache_;
 };
 
 // Begins on construction; rolls back on destruction unless commit() succeeded.
