@@ -117,6 +117,28 @@ void CalculaPrecoUtilizado(const TDMConta& dm, MemTable* produtos)
             i, cUsado, PrecoUtilizado(dm, produtos->valor(i, cVenda), produtos->valor(i, cLoja)));
 }
 
+int TetoIndiceNome()
+{
+    // Up to here reading and sorting the matches costs less than walking the names in order
+    // until a page (or the tenth) is full; measured with bench/catalogue.
+    return 2000;
+}
+
+void VinculaBuscaLivre(Query& q, const QString& texto, int pular)
+{
+    const bool usaIndice = texto.toUcs4().size() >= 3 && !texto.contains(QLatin1Char('%'))
+        && !texto.contains(QLatin1Char('_'));
+    QString frase = texto;
+    frase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    q.bind(QStringLiteral("texto"), texto)
+        .bind(QStringLiteral("padrao"), QString(QLatin1Char('%') + texto + QLatin1Char('%')))
+        .bind(QStringLiteral("usaIndice"), usaIndice ? 1 : 0)
+        .bind(QStringLiteral("frase"), QString(QLatin1Char('"') + frase + QLatin1Char('"')))
+        .bind(QStringLiteral("teto"), TetoIndiceNome())
+        .bind(QStringLiteral("limite"), fmax_prod())
+        .bind(QStringLiteral("pular"), pular);
+}
+
 bool GetProdutos(TDMConta& dm, const QString& valor, int pular_registros, MemTable* produtos, QString* erro)
 {
     const FormaBusca forma = AnalisaBusca(valor);
@@ -136,10 +158,7 @@ bool GetProdutos(TDMConta& dm, const QString& valor, int pular_registros, MemTab
     }
     if (lida.vazia()) {
         Query q(dm.db, CatalogoSql::BuscaLivre());
-        q.bind(QStringLiteral("texto"), forma.texto)
-            .bind(QStringLiteral("padrao"), QString(QLatin1Char('%') + forma.texto + QLatin1Char('%')))
-            .bind(QStringLiteral("limite"), fmax_prod())
-            .bind(QStringLiteral("pular"), pular);
+        VinculaBuscaLivre(q, forma.texto, pular);
         if (!lida.carrega(q, erro))
             return false;
     }

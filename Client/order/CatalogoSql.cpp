@@ -63,10 +63,21 @@ QString EstoqueTamanho(const QString& tamanho)
 QString BuscaLivre(bool comEstoque)
 {
     // The page is chosen first, the stock sums then run for its rows only. Each group yields at
-    // most the rows up to the end of the page, in its own order: the name group walks the name
-    // index in order and stops there instead of sorting every product whose name matches.
+    // most the rows up to the end of the page, in its own order.
+    //
+    // The name group has two ways to its rows, and the statement takes one of them: the name
+    // index (produtos_nome_busca) lists the products whose name may contain the text; when they
+    // are few (at most :teto) only those rows are read and sorted, otherwise the names are read
+    // in list order from produtos_nome_idx until the page is full (many matches fill it early).
+    // A text the index cannot serve (:usaIndice = 0) always takes the second way. A LIMIT of 0
+    // leaves the way not taken before it reads anything. Both ways test "nome LIKE :padrao" on
+    // the product row, so they return the same rows.
     return QStringLiteral(
-        "SELECT p.codigo AS CODIGO, p.cod_barra AS COD_BARRAS, s.nome_exib AS NOME, p.unidade AS UNIDADE,"
+        "WITH candidatos (id) AS MATERIALIZED ("
+        "  SELECT rowid FROM produtos_nome_busca"
+        "   WHERE :usaIndice = 1 AND produtos_nome_busca MATCH :frase LIMIT :teto + 1),"
+        " poucos (sim) AS MATERIALIZED (SELECT :usaIndice = 1 AND count(*) <= :teto FROM candidatos)"
+        " SELECT p.codigo AS CODIGO, p.cod_barra AS COD_BARRAS, s.nome_exib AS NOME, p.unidade AS UNIDADE,"
         " p.foto AS FOTO, NULL AS CODIGO_COR_FORN, NULL AS NOME_COR, NULL AS TAMANHO, NULL AS CODIGO_COR,"
         " p.preco_venda AS PRECO_VENDA, p.preco_venda_lj AS PRECO_VENDA_LJ, %1 AS ESTOQUE_ATUAL,"
         " NULL AS AUTOINC, p.md5_foto AS MD5_FOTO, p.tipo_preco AS TIPO_PRECO"
@@ -84,9 +95,18 @@ QString BuscaLivre(bool comEstoque)
         "    ORDER BY 2, 3 LIMIT :limite + :pular)"
         "   UNION ALL"
         "   SELECT * FROM ("
+        "    SELECT 2 AS grupo, n.nome AS chave, n.codigo, n.codigo || '-' || n.nome AS nome_exib"
+        "     FROM candidatos CROSS JOIN produtos n ON n.rowid = candidatos.id"
+        "     WHERE n.nome LIKE :padrao AND n.codigo <> :texto AND n.inativo = 'N' AND n.id_global IS NOT "
+        ":texto"
+        "     ORDER BY n.nome, n.codigo"
+        "     LIMIT CASE WHEN (SELECT sim FROM poucos) THEN :limite + :pular ELSE 0 END)"
+        "   UNION ALL"
+        "   SELECT * FROM ("
         "    SELECT 2 AS grupo, nome AS chave, codigo, codigo || '-' || nome AS nome_exib FROM produtos"
         "     WHERE nome LIKE :padrao AND codigo <> :texto AND inativo = 'N' AND id_global IS NOT :texto"
-        "     ORDER BY nome, codigo LIMIT :limite + :pular))"
+        "     ORDER BY nome, codigo"
+        "     LIMIT CASE WHEN (SELECT sim FROM poucos) THEN 0 ELSE :limite + :pular END))"
         "  ORDER BY grupo, chave, codigo LIMIT :limite OFFSET :pular) AS s"
         " JOIN produtos p ON p.codigo = s.codigo"
         " ORDER BY s.grupo, s.chave, s.codigo")

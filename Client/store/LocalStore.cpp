@@ -40,9 +40,17 @@ bool ConfereLeitura(Db& db, QString* erro)
     return ok;
 }
 
+// A row that INSERT OR REPLACE removes fires the delete triggers (the product name index is
+// kept by triggers); set on every connection that may write.
+bool GatilhosRecursivos(Db& db, QString* erro)
+{
+    return db.exec(QStringLiteral("PRAGMA recursive_triggers = ON"), erro);
+}
+
 bool Pragmas(Db& db, QString* erro)
 {
-    return db.exec(QStringLiteral("PRAGMA foreign_keys = ON;"
+    return GatilhosRecursivos(db, erro)
+        && db.exec(QStringLiteral("PRAGMA foreign_keys = ON;"
                                   "PRAGMA locking_mode = EXCLUSIVE;"
                                   "PRAGMA synchronous = OFF;"
                                   "PRAGMA journal_mode = DELETE;"
@@ -50,7 +58,7 @@ bool Pragmas(Db& db, QString* erro)
                                   // Sort and temporary trees stay in memory: faster searches,
                                   // and no temporary file outside the encrypted database.
                                   "PRAGMA temp_store = MEMORY;"),
-        erro);
+            erro);
 }
 
 } // namespace
@@ -94,7 +102,7 @@ bool AbreCifrado(
         db.close();
         return false;
     }
-    if (!ConfereLeitura(db, erro)) {
+    if (!ConfereLeitura(db, erro) || !GatilhosRecursivos(db, erro)) {
         db.close();
         return false;
     }
@@ -137,8 +145,11 @@ bool Conecta(
     if (!uCriaSQLite::VerificaMigra(db, r.criado, &e, &r.versao))
         return falha(e);
     r.avisoMigracao = e;
-    // Indexes of the catalogue searches; only on the latest layout, whose columns they name.
+    // Indexes of the catalogue searches; only on the latest layout, whose columns they name. The
+    // name index needs only the product name, which every layout has, and the search uses it.
     if (r.versao == uCriaSQLite::VersaoAtual && !CriaIndicesCatalogo(db, &e))
+        return falha(e);
+    if (!CriaBuscaNome(db, &e))
         return falha(e);
     if (resultado)
         *resultado = r;

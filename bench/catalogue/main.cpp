@@ -2,11 +2,11 @@
 // prints the median and 95th percentile of each catalogue query and of the order save, plus the
 // cost of the stock terms (time with them / time of the same search without them).
 //
-//   bench_catalogue [runs] [--temp-memoria]
+//   bench_catalogue [runs]
 //
-// runs: per operation, default 200, at least 100. --temp-memoria keeps the engine's temporary sort
-// trees in memory (PRAGMA temp_store = MEMORY) to compare with the connection as the app opens
-// it. BENCH_PLANO=1 also prints how the engine runs each catalogue statement. Times are wall-clock
+// runs: per operation, default 200, at least 100. The database is opened as the app opens it
+// (connection settings, indexes and the product name index). BENCH_PLANO=1 also prints how the
+// engine runs each catalogue statement. Times are wall-clock
 // (median and 95th percentile) plus the median CPU time of the thread, which is what the figure
 // is on an idle machine when the 2 cores are shared with other work.
 
@@ -364,13 +364,6 @@ int main(int argc, char** argv)
     QString e;
     if (!dm.Conecta(&e, dir.filePath(QStringLiteral("vendas.db"))))
         return Falhou(QStringLiteral("conexão"), e), 1;
-    // --temp-memoria: temporary sort trees in memory instead of temporary files (a connection
-    // setting, not part of the file), to compare with the connection as the app opens it.
-    const bool tempMemoria = app.arguments().contains(QStringLiteral("--temp-memoria"));
-    if (tempMemoria && !dm.db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"), &e))
-        return Falhou(QStringLiteral("temp_store"), e), 1;
-    if (!CriaIndicesCatalogo(dm.db, &e))
-        return Falhou(QStringLiteral("índices"), e), 1;
 
     QElapsedTimer montagem;
     montagem.start();
@@ -383,8 +376,13 @@ int main(int argc, char** argv)
                 "edição de "
                 "%d linhas; montado em %.1f s\n",
         kProdutos, kProdutosGrade, kPedidos, kLinhasPedido, kLinhasConta, montagem.elapsed() / 1000.0);
-    std::printf("%d execuções por operação; reserva de estoque ligada; edição 'N'; temporários em %s\n\n",
-        vezes, tempMemoria ? "memória" : "arquivo (como a conexão do app)");
+    std::printf("arquivo de %.1f MB em páginas de %lld bytes; cache de %lld páginas\n",
+        dm.db.scalar(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"))
+                .toDouble()
+            / 1e6,
+        dm.db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong(),
+        dm.db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong());
+    std::printf("%d execuções por operação; reserva de estoque ligada; edição 'N'\n\n", vezes);
 
     dm.BASE_DADOS = u'N';
     dm.estado.empenha = true;
@@ -483,11 +481,10 @@ int main(int argc, char** argv)
                     .bind(QStringLiteral("tamanho"), f.tamanho)
                     .bind(QStringLiteral("cor"), f.cor)
                     .bind(QStringLiteral("empenha"), 1);
+                q.bind(QStringLiteral("limite"), fmax_prod()).bind(QStringLiteral("pular"), pular);
             } else {
-                q.bind(QStringLiteral("texto"), texto)
-                    .bind(QStringLiteral("padrao"), QLatin1Char('%') + texto + QLatin1Char('%'));
+                VinculaBuscaLivre(q, texto, pular);
             }
-            q.bind(QStringLiteral("limite"), fmax_prod()).bind(QStringLiteral("pular"), pular);
             return tabela.carrega(q) && !tabela.vazia();
         };
     };

@@ -5,7 +5,9 @@
 
 #include "OrderFixture.h"
 #include "common/uUtil.h"
+#include "order/CatalogoSql.h"
 #include "order/IndicesCatalogo.h"
+#include "store/Db.h"
 
 #include <functional>
 
@@ -219,6 +221,148 @@ TEST_F(BuscaTeste, MesmoResultadoSemOsIndices)
     EXPECT_EQ(busca(), comIndices);
     EXPECT_GT(comIndices.size(), 40);
 }
+
+// ---------------------------------------------------------------- name index
+
+// Codes of one page of the free search, run as the app runs it; `teto` replaces the number of
+// matches up to which the names are read through the index (0: always read one by one).
+QStringList PaginaLivre(TDMConta& dm, const QString& texto, int pular, int teto)
+{
+    Query q(dm.db, CatalogoSql::BuscaLivre());
+    VinculaBuscaLivre(q, texto, pular);
+    q.bind(QStringLiteral("teto"), teto);
+    QStringList codigos;
+    while (q.next())
+        codigos << q.value(QStringLiteral("CODIGO")).toString();
+    EXPECT_TRUE(q.error().isEmpty()) << q.error().toStdString();
+    return codigos;
+}
+
+// What "name contains the text" means, with nothing but LIKE.
+QStringList PorLike(TDMConta& dm, const QString& texto, int pular)
+{
+    Query q(dm.db,
+        QStringLiteral("SELECT codigo FROM produtos WHERE inativo = 'N' AND nome LIKE :padrao"
+                       " ORDER BY nome, codigo LIMIT 30 OFFSET :pular"));
+    q.bind(QStringLiteral("padrao"), QString(QLatin1Char('%') + texto + QLatin1Char('%')))
+        .bind(QStringLiteral("pular"), pular);
+    QStringList codigos;
+    while (q.next())
+        codigos << q.value(0).toString();
+    return codigos;
+}
+
+QStringList BuscaCodigos(TDMConta& dm, const QString& texto)
+{
+    MemTable t;
+    QString erro;
+    EXPECT_TRUE(GetProdutos(dm, texto, 0, &t, &erro)) << erro.toStdString();
+    return Coluna(t, QStringLiteral("CODIGO"));
+}
+
+TEST_F(BuscaTeste, NomesPeloIndiceOuUmAUmDaoAsMesmasLinhasQueLike)
+{
+    const QStringList nomes = { QStringLiteral("CAMISÃO AZUL"), QStringLiteral("camisão verde"),
+        QStringLiteral("Camisa Polo"), QStringLiteral("CALÇA 100% ALGODÃO"), QStringLiteral("BLUSA_INFANTIL"),
+        QStringLiteral("BLUSA INFANTIL"), QStringLiteral("VESTIDO \"LONGO\""), QStringLiteral("SAIA D'AGUA"),
+        QStringLiteral("AB") };
+    for (int i = 0; i < nomes.size(); ++i)
+        InsereProduto(dm.db, Produto { QStringLiteral("N%1").arg(i), nomes[i] });
+    InsereProduto(dm.db,
+        Produto { QStringLiteral("X1"), QStringLiteral("CAMISA INATIVA") }.situacao(QStringLiteral("S")));
+    for (int i = 0; i < 45; ++i)
+        InsereProduto(dm.db,
+            Produto { QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')),
+                QStringLiteral("PECA %1").arg(44 - i) });
+
+    // Case folded by the index but not by LIKE beyond ASCII, LIKE wildcards typed by the user,
+    // quotes, short texts, multi-byte characters, more than a page.
+    for (const QString& texto : { QStringLiteral("CAMIS"), QStringLiteral("camisão"),
+             QStringLiteral("CAMISÃO"), QStringLiteral("100%"), QStringLiteral("A_I"),
+             QStringLiteral("\"LONGO\""), QStringLiteral("D'AGUA"), QStringLiteral("AB"), QStringLiteral("Ç"),
+             QStringLiteral("ÇA 1"), QStringLiteral("PECA"), QStringLiteral("PECA 1"),
+             QStringLiteral("INATIVA"), QStringLiteral("NADA DISSO") }) {
+        for (const int pular : { 0, 30 }) {
+            const QStringList esperado = PorLike(dm, texto, pular);
+            EXPECT_EQ(PaginaLivre(dm, texto, pular, 1000000), esperado)
+                << texto.toStdString() << " pular " << pular;
+            EXPECT_EQ(PaginaLivre(dm, texto, pular, 0), esperado)
+                << texto.toStdString() << " pular " << pular;
+        }
+    }
+    // LIKE folds ASCII letters only: "camisão" does not find "CAMISÃO AZUL", and the index, which
+    // folds every letter, must not add it.
+    EXPECT_EQ(PorLike(dm, QStringLiteral("CAMIS"), 0).size(), 3);
+    EXPECT_EQ(PorLike(dm, QStringLiteral("camisão"), 0), QStringList { QStringLiteral("N1") });
+    EXPECT_EQ(PorLike(dm, QStringLiteral("PECA"), 30).size(), 15);
+}
+
+TEST_F(BuscaTeste, IndiceDeNomesAcompanhaCadaMudancaDosProdutos)
+{
+    InsereProduto(dm.db, Produto { QStringLiteral("A1"), QStringLiteral("VESTIDO LONGO") });
+    EXPECT_EQ(BuscaCodigos(dm, QStringLiteral("VESTIDO")), QStringList { QStringLiteral("A1") });
+
+    Sql(dm.db, QStringLiteral("UPDATE produtos SET nome = 'SAIA MIDI' WHERE codigo = 'A1'"));
+    EXPECT_TRUE(BuscaCodigos(dm, QStringLiteral("VESTIDO")).isEmpty());
+    EXPECT_EQ(BuscaCodigos(dm, QStringLiteral("SAIA")), QStringList { QStringLiteral("A1") });
+
+    // The way the product sync writes: the old row is deleted and a new one inserted.
+    const QString substitui = QStringLiteral(
+        "INSERT OR REPLACE INTO produtos (codigo, nome, unidade, estoque_atual, preco_venda, inativo)"
+        " VALUES ('A1', :nome, 'PC', 0, 10, 'N')");
+    Sql(dm.db, substitui, { { QStringLiteral("nome"), QStringLiteral("JAQUETA JEANS") } });
+    EXPECT_TRUE(BuscaCodigos(dm, QStringLiteral("SAIA")).isEmpty());
+    EXPECT_EQ(BuscaCodigos(dm, QStringLiteral("JAQUETA")), QStringList { QStringLiteral("A1") });
+    EXPECT_EQ(Escalar(dm.db, QStringLiteral("SELECT count(*) FROM produtos_nome_busca")).toInt(), 1);
+
+    // A connection without recursive triggers leaves the old entry behind; the products written
+    // after it are still found once, the replaced name no more.
+    Sql(dm.db, QStringLiteral("PRAGMA recursive_triggers = OFF"));
+    Sql(dm.db, substitui, { { QStringLiteral("nome"), QStringLiteral("BLAZER XADREZ") } });
+    Sql(dm.db, QStringLiteral("PRAGMA recursive_triggers = ON"));
+    InsereProduto(dm.db, Produto { QStringLiteral("B1"), QStringLiteral("BLAZER LISO") });
+    EXPECT_EQ(BuscaCodigos(dm, QStringLiteral("BLAZER")),
+        (QStringList { QStringLiteral("B1"), QStringLiteral("A1") }));
+    EXPECT_TRUE(BuscaCodigos(dm, QStringLiteral("JAQUETA")).isEmpty());
+
+    Sql(dm.db, QStringLiteral("DELETE FROM produtos WHERE codigo = 'A1'"));
+    EXPECT_EQ(BuscaCodigos(dm, QStringLiteral("BLAZER")), QStringList { QStringLiteral("B1") });
+}
+
+struct CasoIndiceVelho {
+    const char* nome;
+    const char* estraga; // what an older file or a recreated table leaves
+};
+
+class IndiceVelhoTeste : public BancoPedido, public ::testing::WithParamInterface<CasoIndiceVelho> { };
+
+TEST_P(IndiceVelhoTeste, RefeitoAoConectar)
+{
+    InsereProduto(dm.db, Produto { QStringLiteral("T1"), QStringLiteral("TRICOT LISTRADO") });
+    QString erro;
+    ASSERT_TRUE(dm.db.exec(QString::fromLatin1(GetParam().estraga), &erro)) << erro.toStdString();
+    // Written while the index is not kept.
+    InsereProduto(dm.db, Produto { QStringLiteral("T2"), QStringLiteral("TRICOT LISO") });
+
+    dm.db.close();
+    ASSERT_TRUE(dm.Conecta(&erro, dir.filePath(QStringLiteral("vendas.db")))) << erro.toStdString();
+    EXPECT_EQ(BuscaCodigos(dm, QStringLiteral("TRICOT")),
+        (QStringList { QStringLiteral("T2"), QStringLiteral("T1") }));
+    EXPECT_EQ(Escalar(dm.db,
+                  QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"
+                                 " AND tbl_name = 'produtos'"))
+                  .toInt(),
+        3);
+    InsereProduto(dm.db, Produto { QStringLiteral("T3"), QStringLiteral("TRICOT NOVO") });
+    EXPECT_EQ(BuscaCodigos(dm, QStringLiteral("TRICOT")).size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogo, IndiceVelhoTeste,
+    ::testing::Values(CasoIndiceVelho { "sem_o_gatilho_de_insercao", "DROP TRIGGER produtos_nome_busca_ai" },
+        CasoIndiceVelho { "arquivo_de_versao_anterior_sem_indice",
+            "DROP TRIGGER produtos_nome_busca_ai; DROP TRIGGER produtos_nome_busca_ad;"
+            " DROP TRIGGER produtos_nome_busca_au; DROP TABLE produtos_nome_busca" }),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 // ---------------------------------------------------------------- stock terms
 

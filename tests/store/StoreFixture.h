@@ -44,12 +44,14 @@ inline QStringList LayoutEsperado()
 }
 
 // The same lines read from an open database, tables in the order of the expected file so that
-// a missing or extra table shows up as a difference.
+// a missing or extra table shows up as a difference. The product name index (a virtual table
+// and the tables it keeps its data in) is an index, not part of the layout.
 inline QStringList LayoutReal(Db& db, const QStringList& ordemTabelas)
 {
     QStringList tabelas;
-    Query t(
-        db, QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%'"));
+    Query t(db,
+        QStringLiteral("select name from pragma_table_list where schema = 'main' and type = 'table'"
+                       " and name not like 'sqlite_%'"));
     while (t.next())
         tabelas << t.value(0).toString();
     QStringList ordenadas;
