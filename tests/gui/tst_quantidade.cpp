@@ -113,6 +113,29 @@ private Q_SLOTS:
         QCOMPARE(t.quantGravada(QStringLiteral("123")), aceita ? 0.25 : 1.0);
     }
 
+    void subirDeUmInteiroLimpaOModoFracao()
+    {
+        Tela t;
+        t.escolhe(QStringLiteral("123"));
+        t.a.msgs.Responde(Resposta::Ok);
+        t.a.Clica("SpeedButtonMenos"); // asks once: 1 -> ½
+        t.a.Clica("SpeedButtonMenos"); // ½ -> ¼, no question
+        QStringList vistos;
+        for (const char* botao :
+            { "SpeedButtonMais", "SpeedButtonMais", "SpeedButtonMais", "SpeedButtonMenos" }) {
+            t.a.Clica(botao);
+            vistos << t.rotulo();
+        }
+        // ¼ -> ½ -> 1 keep the fraction mode; 1 -> 2 is a step up from a whole number and clears it.
+        QCOMPARE(vistos, (QStringList { "½", "1", "2", "1" }));
+        QCOMPARE(t.a.msgs.registros.size(), 1);
+        t.a.msgs.Responde(Resposta::Ok);
+        t.a.Clica("SpeedButtonMenos");
+        QCOMPARE(t.a.msgs.registros.size(), 2);
+        QCOMPARE(t.a.msgs.registros.last().texto, QStringLiteral("Deseja fracionar a quantidade?"));
+        QCOMPARE(t.rotulo(), QStringLiteral("½"));
+    }
+
     void quartoConfirmado()
     {
         Tela t;
