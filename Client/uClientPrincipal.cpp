@@ -263,13 +263,24 @@ void TFormPrincipal::AbreTela(QDialog* tela, std::function<void(int)> aoFechar)
     QTimer::singleShot(0, tela, [tela] { tela->open(); });
 }
 
-bool TFormPrincipal::AbreTela(const FabricaTela& fabrica, std::function<void(int)> aoFechar)
+QString TFormPrincipal::MensagemIndisponivel()
+{
+    return QStringLiteral("Esta função ainda não está disponível nesta versão.");
+}
+
+QDialog* TFormPrincipal::CriaTela(const FabricaTela& fabrica)
 {
     QDialog* tela = fabrica ? fabrica(*this) : nullptr;
-    if (!tela) {
-        Mensagens().Mensagem(QStringLiteral("Esta função ainda não está disponível nesta versão."));
+    if (!tela)
+        Mensagens().Mensagem(MensagemIndisponivel());
+    return tela;
+}
+
+bool TFormPrincipal::AbreTela(const FabricaTela& fabrica, std::function<void(int)> aoFechar)
+{
+    QDialog* tela = CriaTela(fabrica);
+    if (!tela)
         return false;
-    }
     AbreTela(tela, std::move(aoFechar));
     return true;
 }

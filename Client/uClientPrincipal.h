@@ -114,6 +114,11 @@ public:
     void AbreTela(QDialog* tela, std::function<void(int)> aoFechar = {});
     // Opens the screen of `fabrica`, or says that it is not available in this version.
     bool AbreTela(const FabricaTela& fabrica, std::function<void(int)> aoFechar = {});
+    // The screen of `fabrica`, not yet shown (to be given its properties, then AbreTela); null
+    // after saying that it is not available in this version.
+    QDialog* CriaTela(const FabricaTela& fabrica);
+    // Said by every tap whose screen is not in this version yet.
+    static QString MensagemIndisponivel();
 
     // ---- Settings record (uClientPrincipal_Config.cpp)
     bool CarregaConfiguracoes(QString* erro = nullptr);

@@ -100,11 +100,38 @@ void PassaFoco(QWidget* w)
     QCoreApplication::sendEvent(w, &tab);
 }
 
+// The header's customer, kept while a search or registration screen is open.
 struct ClienteGuardado {
     int codigo = -1;
     QString documento;
     QString nome;
 };
+
+ClienteGuardado GuardaCliente(const PaginaCliente* p, int codigo)
+{
+    return { codigo, p->EditClienteCPF->text(), p->EditClienteNome->text() };
+}
+
+// The header shows no customer while the screen picks one.
+void LimpaCliente(PaginaCliente* p, int* codigo)
+{
+    *codigo = -1;
+    p->EditClienteCPF->clear();
+    p->EditClienteNome->clear();
+}
+
+// The screen closed without choosing: the header gets back what it showed, and with no customer
+// the document box takes the focus.
+void RestauraCliente(PaginaCliente* p, int* codigo, const ClienteGuardado& antes)
+{
+    *codigo = antes.codigo;
+    p->EditClienteCPF->setText(antes.documento);
+    p->EditClienteNome->setText(antes.nome);
+    if (*codigo == -1) {
+        p->EditClienteCPF->setFocus();
+        p->EditClienteCPF->selectAll();
+    }
+}
 
 } // namespace
 
@@ -247,27 +274,16 @@ void TFormPrincipal::EditClienteCPFExit()
 void TFormPrincipal::EditClienteNomeClick()
 {
     PaginaCliente* p = TabItemCliente;
-    const ClienteGuardado antes { estado.CodigoCliente, p->EditClienteCPF->text(),
-        p->EditClienteNome->text() };
-    QDialog* tela = telasCabecalho.PesquisaCliente ? telasCabecalho.PesquisaCliente(*this) : nullptr;
-    if (!tela) {
-        Mensagens().Mensagem(QStringLiteral("Esta função ainda não está disponível nesta versão."));
+    const ClienteGuardado antes = GuardaCliente(p, estado.CodigoCliente);
+    QDialog* tela = CriaTela(telasCabecalho.PesquisaCliente);
+    if (!tela)
         return;
-    }
-    estado.CodigoCliente = -1;
-    p->EditClienteCPF->clear();
-    p->EditClienteNome->clear();
+    LimpaCliente(p, &estado.CodigoCliente);
     tela->setProperty("tipo", estado.tipo_usuario);
     AbreTela(tela, [this, antes](int resultado) {
         PaginaCliente* p = TabItemCliente;
         if (resultado != QDialog::Accepted && estado.CodigoCliente == -1) {
-            estado.CodigoCliente = antes.codigo;
-            p->EditClienteCPF->setText(antes.documento);
-            p->EditClienteNome->setText(antes.nome);
-            if (estado.CodigoCliente == -1) {
-                p->EditClienteCPF->setFocus();
-                p->EditClienteCPF->selectAll();
-            }
+            RestauraCliente(p, &estado.CodigoCliente, antes);
             return;
         }
         QString doc = p->EditClienteCPF->text();
@@ -281,16 +297,11 @@ void TFormPrincipal::EditClienteNomeClick()
 void TFormPrincipal::SpeedButtonIncluirClienteClick()
 {
     PaginaCliente* p = TabItemCliente;
-    const ClienteGuardado antes { estado.CodigoCliente, p->EditClienteCPF->text(),
-        p->EditClienteNome->text() };
-    QDialog* tela = telas.IncluiCliente ? telas.IncluiCliente(*this) : nullptr;
-    if (!tela) {
-        Mensagens().Mensagem(QStringLiteral("Esta função ainda não está disponível nesta versão."));
+    const ClienteGuardado antes = GuardaCliente(p, estado.CodigoCliente);
+    QDialog* tela = CriaTela(telas.IncluiCliente);
+    if (!tela)
         return;
-    }
-    estado.CodigoCliente = -1;
-    p->EditClienteCPF->clear();
-    p->EditClienteNome->clear();
+    LimpaCliente(p, &estado.CodigoCliente);
     tela->setProperty("pedido", true);
     tela->setProperty("IdCliente", -1);
     QPointer<QDialog> guarda(tela);
@@ -298,13 +309,7 @@ void TFormPrincipal::SpeedButtonIncluirClienteClick()
         PaginaCliente* p = TabItemCliente;
         const int id = guarda ? guarda->property("IdCliente").toInt() : -1;
         if (resultado != QDialog::Accepted && id == -1) {
-            estado.CodigoCliente = antes.codigo;
-            p->EditClienteCPF->setText(antes.documento);
-            p->EditClienteNome->setText(antes.nome);
-            if (estado.CodigoCliente == -1) {
-                p->EditClienteCPF->setFocus();
-                p->EditClienteCPF->selectAll();
-            }
+            RestauraCliente(p, &estado.CodigoCliente, antes);
             return;
         }
         const QString cpf = guarda ? guarda->property("cpf").toString() : QString();
@@ -332,13 +337,10 @@ void TFormPrincipal::SpeedButtonAlterarClienteClick()
         return;
     }
     PaginaCliente* p = TabItemCliente;
-    const ClienteGuardado antes { estado.CodigoCliente, p->EditClienteCPF->text(),
-        p->EditClienteNome->text() };
-    QDialog* tela = telas.IncluiCliente ? telas.IncluiCliente(*this) : nullptr;
-    if (!tela) {
-        Mensagens().Mensagem(QStringLiteral("Esta função ainda não está disponível nesta versão."));
+    const ClienteGuardado antes = GuardaCliente(p, estado.CodigoCliente);
+    QDialog* tela = CriaTela(telas.IncluiCliente);
+    if (!tela)
         return;
-    }
     tela->setProperty("pedido", false);
     tela->setProperty("IdCliente", estado.CodigoCliente);
     QPointer<QDialog> guarda(tela);

@@ -257,7 +257,7 @@ void TFormPrincipal::EditObservacaoTyping()
 
 void TFormPrincipal::ImageProdutoClick()
 {
-    Mensagens().Mensagem(QStringLiteral("Esta função ainda não está disponível nesta versão."));
+    Mensagens().Mensagem(MensagemIndisponivel());
 }
 
 void TFormPrincipal::BtnQuantidadeConfirmarClick()

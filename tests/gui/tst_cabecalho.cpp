@@ -460,6 +460,23 @@ private Q_SLOTS:
         QCOMPARE(Conta(a, "cod_cli").toInt(), codigoFinal);
     }
 
+    // The customer search closed without a choice gives the header back the customer it showed.
+    void pesquisaDeClienteFechadaSemEscolher()
+    {
+        Ambiente a;
+        TFormPrincipal& f = AbreCabecalho(a);
+        DigitaDocumento(f, QStringLiteral("11222333000181"));
+        QCOMPARE(f.estado.CodigoCliente, 1);
+        const QString nome = f.TabItemCliente->EditClienteNome->text();
+        f.telasCabecalho.PesquisaCliente
+            = [](TFormPrincipal& fp) { return TelaQueFecha(&fp, int(QDialog::Rejected), {}); };
+        QTest::mouseClick(f.TabItemCliente->EditClienteNome, Qt::LeftButton);
+        QCOMPARE(f.estado.CodigoCliente, -1); // no customer while the search is open
+        QTRY_COMPARE(f.estado.CodigoCliente, 1);
+        QCOMPARE(f.TabItemCliente->EditClienteNome->text(), nome);
+        QCOMPARE(SoDigitos(f.TabItemCliente->EditClienteCPF->text()), QStringLiteral("11222333000181"));
+    }
+
     // 15 % of 33,33 is 4,9995, shown as R$ 5,00; the final total is 28,33 plus the freight.
     void subTotaisDescontoQuinzePorCento()
     {

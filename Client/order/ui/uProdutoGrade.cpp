@@ -625,7 +625,7 @@ bool TFormProdutoGrade::eventFilter(QObject* obj, QEvent* ev)
     if (obj == &principal_ && ev->type() == QEvent::Resize)
         setGeometry(principal_.rect());
     if (obj == ImageProduto && ev->type() == QEvent::MouseButtonRelease) {
-        Mensagens().Mensagem(QStringLiteral("Esta função ainda não está disponível nesta versão."));
+        Mensagens().Mensagem(TFormPrincipal::MensagemIndisponivel());
         return true;
     }
     return QWidget::eventFilter(obj, ev);
