@@ -43,18 +43,14 @@ void defineErro(QString* erro, const QString& texto)
 // First column of the first row for a code, or "" when there is no row.
 bool textoPorCodigo(Db& db, const QString& sql, int codigo, QString* texto, QString* erro)
 {
-    texto->clear();
     Query q(db, sql);
     q.bind(QStringLiteral(":codigo"), codigo);
-    if (q.next()) {
-        *texto = q.value(0).toString();
-        return true;
-    }
-    if (!q.error().isEmpty()) {
+    QVariant v;
+    const bool ok = q.primeiroValor(&v);
+    *texto = v.toString();
+    if (!ok)
         defineErro(erro, q.error());
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 const QString& sqlClientes()

@@ -61,16 +61,10 @@ bool codigoPorDescricao(Db& db, const QString& sql, const QString& descricao, QV
 {
     Query q(db, sql);
     q.bind(QStringLiteral(":desc"), descricao.toUpper());
-    *codigo = QVariant();
-    if (q.next()) {
-        *codigo = q.value(0);
+    if (q.primeiroValor(codigo))
         return true;
-    }
-    if (!q.error().isEmpty()) {
-        defineErro(erro, q.error());
-        return false;
-    }
-    return true;
+    defineErro(erro, q.error());
+    return false;
 }
 
 // Prints the order just saved, by its own id (a reopened order keeps its id, so "the newest

@@ -286,6 +286,12 @@ bool Query::next()
     return false;
 }
 
+bool Query::primeiroValor(QVariant* valor)
+{
+    *valor = next() ? value(0) : QVariant();
+    return error_.isEmpty();
+}
+
 void Query::reset()
 {
     if (stmt_)

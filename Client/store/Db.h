@@ -37,6 +37,9 @@ public:
     bool exec();
     // Steps to the next row; false at the end or on error (check error()).
     bool next();
+    // First column of the first row into *valor (null when there is no row); false only when
+    // the statement failed (see error()).
+    bool primeiroValor(QVariant* valor);
     // Rewinds the statement so it can be run again; bindings are kept.
     void reset();
     void clearBindings();

@@ -140,4 +140,22 @@ TEST_F(DbTest, FailedPreparationIsReportedEveryTime)
     EXPECT_EQ(db.statementsCached(), 0);
 }
 
+TEST_F(DbTest, FirstValueTellsNoRowFromAFailure)
+{
+    QVariant v = 99;
+    Query achou(db, QStringLiteral("SELECT txt FROM t WHERE n = :n"));
+    achou.bind(QStringLiteral("n"), 2);
+    EXPECT_TRUE(achou.primeiroValor(&v));
+    EXPECT_EQ(v.toString(), QStringLiteral("dois"));
+
+    Query nenhuma(db, QStringLiteral("SELECT txt FROM t WHERE n = 9"));
+    EXPECT_TRUE(nenhuma.primeiroValor(&v));
+    EXPECT_TRUE(v.isNull());
+
+    Query falha(db, QStringLiteral("SELECT txt FROM t WHERE n = :n"));
+    falha.bind(QStringLiteral("naoexiste"), 1);
+    EXPECT_FALSE(falha.primeiroValor(&v));
+    EXPECT_FALSE(falha.error().isEmpty());
+}
+
 } // namespace
