@@ -1,4 +1,4 @@
-#include "uDMConta.h"
+#include "app/uDMConta.h"
 
 #include "store/LocalStore.h"
 

@@ -2,10 +2,10 @@
 // TDMConta: the data module. One instance per run; it owns the local database connection, the
 // deployment settings and the running state that the screens and the core operations share.
 
+#include "app/uDMConta_Servidor.h"
 #include "store/Configuracoes.h"
 #include "store/Db.h"
 #include "store/DeploySettings.h"
-#include "uDMConta_Servidor.h"
 
 #include <QDate>
 #include <QDateTime>

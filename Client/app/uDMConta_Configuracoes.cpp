@@ -1,8 +1,8 @@
-#include "uDMConta_Configuracoes.h"
+#include "app/uDMConta_Configuracoes.h"
 
+#include "app/uDMConta.h"
 #include "store/Configuracoes.h"
 #include "store/Dispositivo.h"
-#include "uDMConta.h"
 
 namespace vendas {
 

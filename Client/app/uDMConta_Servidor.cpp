@@ -1,4 +1,4 @@
-#include "uDMConta_Servidor.h"
+#include "app/uDMConta_Servidor.h"
 
 namespace vendas {
 

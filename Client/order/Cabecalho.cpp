@@ -1,11 +1,11 @@
 #include "order/Cabecalho.h"
 
+#include "app/uDMConta.h"
 #include "common/Clock.h"
 #include "common/Documentos.h"
 #include "common/Formatos.h"
 #include "order/MemTable.h"
 #include "store/Db.h"
-#include "uDMConta.h"
 
 namespace vendas {
 

@@ -1,9 +1,9 @@
 #include "order/Catalogo.h"
 
+#include "app/uDMConta.h"
 #include "common/uUtil.h"
 #include "order/CatalogoSql.h"
 #include "store/Db.h"
-#include "uDMConta.h"
 
 #include <algorithm>
 

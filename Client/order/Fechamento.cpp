@@ -1,9 +1,9 @@
 #include "order/Fechamento.h"
 
+#include "app/uDMConta.h"
 #include "common/uUtil.h"
 #include "order/Pedido.h"
 #include "store/Db.h"
-#include "uDMConta.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "order/ItensConta.h"
 
+#include "app/uDMConta.h"
 #include "common/uUtil.h"
 #include "store/Db.h"
-#include "uDMConta.h"
 
 namespace vendas {
 

@@ -1,10 +1,10 @@
 #include "order/Pedido.h"
 
+#include "app/uDMConta.h"
 #include "common/Clock.h"
 #include "common/Formatos.h"
 #include "common/uUtil.h"
 #include "store/Db.h"
-#include "uDMConta.h"
 
 namespace vendas {
 

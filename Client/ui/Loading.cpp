@@ -1,4 +1,4 @@
-#include "Loading.h"
+#include "ui/Loading.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "MultiDetailAppearanceU.h"
+#include "ui/MultiDetailAppearanceU.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "uComponentes.h"
+#include "ui/uComponentes.h"
 
-#include "uEstilo.h"
+#include "ui/uEstilo.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

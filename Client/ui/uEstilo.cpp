@@ -1,4 +1,4 @@
-#include "uEstilo.h"
+#include "ui/uEstilo.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "uMensagens.h"
+#include "ui/uMensagens.h"
 
 #include <QApplication>
 #include <QDialog>

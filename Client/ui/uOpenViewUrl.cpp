@@ -1,4 +1,4 @@
-#include "uOpenViewUrl.h"
+#include "ui/uOpenViewUrl.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "utFormmodal.h"
+#include "ui/utFormmodal.h"
 
 #include <QEvent>
 #include <QFrame>

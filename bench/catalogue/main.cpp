@@ -10,6 +10,7 @@
 // (median and 95th percentile) plus the median CPU time of the thread, which is what the figure
 // is on an idle machine when the 2 cores are shared with other work.
 
+#include "app/uDMConta.h"
 #include "common/uUtil.h"
 #include "order/Catalogo.h"
 #include "order/CatalogoSql.h"
@@ -17,7 +18,6 @@
 #include "order/MemTable.h"
 #include "order/Pedido.h"
 #include "store/Db.h"
-#include "uDMConta.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // the order items page in a chosen edition and user type, and the sheets that page presents.
 
 #include "support/Ambiente.h"
-#include "utFormmodal.h"
+#include "ui/utFormmodal.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -3,8 +3,6 @@
 // was drawn with the header colour at the top.
 
 #include "FixturePedido.h"
-#include "Loading.h"
-#include "MultiDetailAppearanceU.h"
 #include "order/ui/Pergunta.h"
 #include "order/ui/UDesconto_Frete.h"
 #include "order/ui/uProdutoGrade.h"
@@ -16,9 +14,11 @@
 #include "pages/ui/PaginaQuantidade.h"
 #include "support/Ambiente.h"
 #include "support/CatalogoPequeno.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
-#include "utFormmodal.h"
+#include "ui/Loading.h"
+#include "ui/MultiDetailAppearanceU.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
+#include "ui/utFormmodal.h"
 
 #include <QApplication>
 #include <QCheckBox>

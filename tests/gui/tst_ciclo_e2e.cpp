@@ -13,7 +13,7 @@
 #include "pages/ui/PaginaPedido.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
-#include "uComponentes.h"
+#include "ui/uComponentes.h"
 
 #include <QComboBox>
 #include <QLabel>

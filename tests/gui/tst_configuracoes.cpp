@@ -4,8 +4,8 @@
 #include "pages/ui/PaginaConfig.h"
 #include "store/CodigoTecnico.h"
 #include "support/Ambiente.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "pages/ui/PaginaMenu.h"
 #include "support/Ambiente.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 
 #include <QScrollBar>
 #include <QTest>

@@ -2,11 +2,11 @@
 // remembered user, logout, the representative's document check, and the online path through a
 // server that answers.
 
+#include "app/uDMConta_Servidor.h"
 #include "common/uCriptografia.h"
 #include "support/Ambiente.h"
-#include "uComponentes.h"
-#include "uDMConta_Servidor.h"
-#include "uEstilo.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 
 #include <QComboBox>
 #include <QLabel>

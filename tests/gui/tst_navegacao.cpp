@@ -5,8 +5,8 @@
 #include "pages/ui/PaginaPedido.h"
 #include "pages/ui/PaginaQuantidade.h"
 #include "support/Ambiente.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 
 #include <QAction>
 #include <QComboBox>

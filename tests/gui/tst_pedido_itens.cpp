@@ -3,9 +3,9 @@
 // reopened order.
 
 #include "FixturePedido.h"
-#include "MultiDetailAppearanceU.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaPedido.h"
+#include "ui/MultiDetailAppearanceU.h"
 
 #include <QLabel>
 #include <QLineEdit>

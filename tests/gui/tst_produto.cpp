@@ -2,6 +2,7 @@
 // scrolls, the choice of a product (plain, grid, faulty), barcode readings and thumbnails, on
 // the real main screen over a small catalogue.
 
+#include "app/ui/DadosProduto.h"
 #include "order/FilaFotos.h"
 #include "order/ui/uProdutoGrade.h"
 #include "pages/ui/DialogoLeitura.h"
@@ -10,8 +11,8 @@
 #include "support/Ambiente.h"
 #include "support/CatalogoPequeno.h"
 #include "support/HttpServidorTeste.h"
-#include "uClientPrincipal_Produto.h"
-#include "uComponentes.h"
+#include "ui/Fotos.h"
+#include "ui/uComponentes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -306,7 +307,7 @@ private Q_SLOTS:
         QStandardItem* lenco = entrada(QStringLiteral("700"));
         QStandardItem* gravata = entrada(QStringLiteral("800"));
         QVERIFY(camiseta && lenco && gravata);
-        const qint64 naoEncontrada = PaginaProduto::FotoNaoEncontrada().cacheKey();
+        const qint64 naoEncontrada = FotoNaoEncontrada().cacheKey();
         // Downloaded photo for 123; 700 is missing on the server (404 leaves it); 800 has no digest.
         QTRY_VERIFY_WITH_TIMEOUT(!camiseta->data(Qt::DecorationRole).value<QPixmap>().isNull()
                 && camiseta->data(Qt::DecorationRole).value<QPixmap>().cacheKey() != naoEncontrada,
@@ -321,7 +322,7 @@ private Q_SLOTS:
         t.f->TabItemProduto->SwitchExibeFoto->setChecked(false);
         QVERIFY(t.pesquisa(QStringLiteral("CAMISETA")));
         QCOMPARE(t.lista()->item(0)->data(Qt::DecorationRole).value<QPixmap>().cacheKey(),
-            PaginaProduto::FotoNaoPesquisada().cacheKey());
+            FotoNaoPesquisada().cacheKey());
         QTest::qWait(200);
         QCOMPARE(int(servidor.pedidos().size()), 0);
     }
@@ -333,7 +334,7 @@ private Q_SLOTS:
         t.a.Sql(QStringLiteral("update produtos set md5_foto = 'abc' where codigo = '123'"));
         QVERIFY(t.pesquisa(QStringLiteral("123")));
         QTRY_COMPARE_WITH_TIMEOUT(t.lista()->item(0)->data(Qt::DecorationRole).value<QPixmap>().cacheKey(),
-            PaginaProduto::FotoNaoEncontrada().cacheKey(), 3000);
+            FotoNaoEncontrada().cacheKey(), 3000);
     }
 };
 

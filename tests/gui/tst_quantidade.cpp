@@ -2,12 +2,12 @@
 // the stock check under stock reservation, a reopened line and its removal, on the real main
 // screen over a small catalogue.
 
+#include "app/ui/DadosProduto.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
 #include "support/Ambiente.h"
 #include "support/CatalogoPequeno.h"
-#include "uClientPrincipal_Produto.h"
-#include "uComponentes.h"
+#include "ui/uComponentes.h"
 
 #include <QApplication>
 #include <QStandardItemModel>

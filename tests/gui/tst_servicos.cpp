@@ -1,14 +1,14 @@
 // Shared screen services: messages, busy overlay, sliding sheet, list rows, Enter as Tab and the
 // on-screen keyboard rules.
 
-#include "Loading.h"
-#include "MultiDetailAppearanceU.h"
+#include "app/uTeclado.h"
 #include "pages/ui/PaginaCliente.h"
 #include "support/Ambiente.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
-#include "uTeclado.h"
-#include "utFormmodal.h"
+#include "ui/Loading.h"
+#include "ui/MultiDetailAppearanceU.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
+#include "ui/utFormmodal.h"
 
 #include <QApplication>
 #include <QLabel>

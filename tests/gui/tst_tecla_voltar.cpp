@@ -1,8 +1,8 @@
 // The hardware back key (Escape on a desktop).
 
 #include "support/Ambiente.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 
 #include <QKeyEvent>
 #include <QTest>

@@ -3,11 +3,11 @@
 // representatives, carriers, payment terms, cards and classifications, used by the tests of the
 // order header, totals, discount and closing. "Today" is fixed at 15/03/2024.
 
+#include "app/uDMConta.h"
 #include "common/Clock.h"
 #include "common/QtPrinters.h"
 #include "store/Db.h"
 #include "store/StoreFixture.h"
-#include "uDMConta.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

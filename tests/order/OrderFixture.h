@@ -3,9 +3,9 @@
 // folder, opened the way the app opens it, and small helpers that write catalogue rows, saved
 // orders and the working order.
 
+#include "app/uDMConta.h"
 #include "common/QtPrinters.h"
 #include "store/Db.h"
-#include "uDMConta.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 #include "store/Configuracoes.h"
 
 #include "StoreFixture.h"
+#include "app/uDMConta.h"
+#include "app/uDMConta_Configuracoes.h"
 #include "store/LocalStore.h"
-#include "uDMConta.h"
-#include "uDMConta_Configuracoes.h"
 
 #include <QMap>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Working data of the product and quantity pages of the main screen: the product results, the
+// Working data that the product page hands to the quantity page of the main screen: the product results, the
 // paging and thumbnail state of the list, the product chosen for a new line, and the scanner.
 
 #include "common/Scanner.h"
@@ -12,14 +12,9 @@
 #include <QVariant>
 #include <memory>
 
-class QLineEdit;
-
 namespace vendas {
 
 class TDMConta;
-
-// The typed quantity box accepts digits and one decimal comma (a full stop becomes the comma).
-void InstalaValidadorQuantidade(QLineEdit* edit);
 
 class TDadosProduto : public QObject {
     Q_OBJECT

@@ -2,10 +2,10 @@
 // With --smoke the program starts as usual, waits until the first page is shown and exits
 // (0 when it was shown, non-zero on any start-up error); messages then go to the error output.
 
-#include "uClientPrincipal.h"
-#include "uDMConta.h"
-#include "uEstilo.h"
-#include "uMensagens.h"
+#include "app/uDMConta.h"
+#include "app/ui/uClientPrincipal.h"
+#include "ui/uEstilo.h"
+#include "ui/uMensagens.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

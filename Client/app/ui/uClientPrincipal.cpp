@@ -1,6 +1,5 @@
-#include "uClientPrincipal.h"
+#include "app/ui/uClientPrincipal.h"
 
-#include "Loading.h"
 #include "common/Formatos.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaConfig.h"
@@ -9,9 +8,10 @@
 #include "pages/ui/PaginaPedido.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
-#include "uMensagens.h"
+#include "ui/Loading.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
+#include "ui/uMensagens.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,6 +141,7 @@ void TFormPrincipal::LigaSinais()
     LigaSinaisPedido();
     LigaSinaisCliente();
     LigaSinaisProduto();
+    LigaSinaisQuantidade();
     LigaTeclado();
 }
 

@@ -7,7 +7,7 @@
 // Secondary screens are created on demand by the factories in `telas`, shown over the main
 // screen with its size, and report back through a close callback.
 
-#include "uDMConta.h"
+#include "app/uDMConta.h"
 
 #include <QColor>
 #include <QDialog>
@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <functional>
 
+class QPixmap;
 class QAction;
 class QModelIndex;
 class QScrollArea;
@@ -210,8 +211,12 @@ public:
     // Their working data (results, paging, thumbnails, chosen product, scanner), created on
     // first use and owned by the screen.
     TDadosProduto& DadosProduto();
-    // Connects the controls of both pages (once; safe to call again).
+    // Connects the product page's controls (once; safe to call again).
     void LigaSinaisProduto();
+    // Connects the quantity page's controls (once, at creation).
+    void LigaSinaisQuantidade();
+    // Shows `foto` (the not-found picture when null) as the quantity page's product picture.
+    void MostraFotoQuantidade(const QPixmap& foto);
     // The scanner the barcode button uses; nullptr puts the desktop dialog back (not owned).
     void DefineScanner(Scanner* scanner);
     void EditProdutoTyping();

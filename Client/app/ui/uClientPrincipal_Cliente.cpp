@@ -3,6 +3,7 @@
 // carrier and payment term screens, and the confirmation that writes the working order. The data
 // work is in order/Cabecalho; this file moves values between it and the page.
 
+#include "app/ui/uClientPrincipal.h"
 #include "common/Clock.h"
 #include "common/Documentos.h"
 #include "common/uUtil.h"
@@ -10,9 +11,8 @@
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
-#include "uClientPrincipal.h"
-#include "uComponentes.h"
-#include "uMensagens.h"
+#include "ui/uComponentes.h"
+#include "ui/uMensagens.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
 // Settings page of the main screen: the settings load into the page, the technician code, the
 // save of either group, the photo switch, device details and the links.
 
+#include "app/uDMConta_Configuracoes.h"
+#include "app/ui/uClientPrincipal.h"
 #include "pages/ui/PaginaConfig.h"
 #include "pages/ui/PaginaMenu.h"
 #include "pages/ui/PaginaProduto.h"
 #include "store/CodigoTecnico.h"
 #include "store/Configuracoes.h"
 #include "store/Dispositivo.h"
-#include "uClientPrincipal.h"
-#include "uComponentes.h"
-#include "uDMConta_Configuracoes.h"
-#include "uMensagens.h"
-#include "uOpenViewUrl.h"
+#include "ui/uComponentes.h"
+#include "ui/uMensagens.h"
+#include "ui/uOpenViewUrl.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // user, representative binding, offline login against the stored digests, online login through
 // the server), the user box check for representatives, and the logout.
 
-#include "Loading.h"
+#include "app/ui/uClientPrincipal.h"
 #include "common/Documentos.h"
 #include "common/uUtil.h"
 #include "pages/ui/PaginaCliente.h"
@@ -10,9 +10,9 @@
 #include "pages/ui/PaginaLogin.h"
 #include "pages/ui/PaginaMenu.h"
 #include "store/LoginLocal.h"
-#include "uClientPrincipal.h"
-#include "uComponentes.h"
-#include "uMensagens.h"
+#include "ui/Loading.h"
+#include "ui/uComponentes.h"
+#include "ui/uMensagens.h"
 
 #include <QComboBox>
 #include <QLabel>

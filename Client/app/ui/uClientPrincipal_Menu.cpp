@@ -1,13 +1,13 @@
 // Menu page of the main screen: the entry step (reachability, counts, a reopened order), the
 // main buttons and the secondary screens they open.
 
+#include "app/ui/uClientPrincipal.h"
 #include "order/EstadoPedido.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaMenu.h"
 #include "store/EstadoConta.h"
-#include "uClientPrincipal.h"
-#include "uComponentes.h"
-#include "uMensagens.h"
+#include "ui/uComponentes.h"
+#include "ui/uMensagens.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Order pages of the main screen (header, items, product, quantity): their entry steps, the
 // navigation buttons, and the hooks that the order-entry controllers fill.
 
-#include "MultiDetailAppearanceU.h"
+#include "app/ui/uClientPrincipal.h"
 #include "common/Formatos.h"
 #include "order/Fechamento.h"
 #include "order/Pedido.h"
@@ -13,11 +13,11 @@
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
 #include "store/EstadoConta.h"
-#include "uClientPrincipal.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
-#include "uMensagens.h"
-#include "utFormmodal.h"
+#include "ui/MultiDetailAppearanceU.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
+#include "ui/uMensagens.h"
+#include "ui/utFormmodal.h"
 
 #include <QComboBox>
 #include <QGridLayout>

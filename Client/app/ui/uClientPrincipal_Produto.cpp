@@ -2,9 +2,8 @@
 // and thumbnails of the visible entries, the barcode reading and the choice of a product, which
 // leads to the quantity page, the colour and size grid, or a message.
 
-#include "uClientPrincipal_Produto.h"
-
-#include "MultiDetailAppearanceU.h"
+#include "app/ui/DadosProduto.h"
+#include "app/ui/uClientPrincipal.h"
 #include "common/Formatos.h"
 #include "common/uUtil.h"
 #include "order/Catalogo.h"
@@ -12,10 +11,10 @@
 #include "order/ui/uProdutoGrade.h"
 #include "pages/ui/DialogoLeitura.h"
 #include "pages/ui/PaginaProduto.h"
-#include "pages/ui/PaginaQuantidade.h"
-#include "uClientPrincipal.h"
-#include "uComponentes.h"
-#include "uMensagens.h"
+#include "ui/Fotos.h"
+#include "ui/MultiDetailAppearanceU.h"
+#include "ui/uComponentes.h"
+#include "ui/uMensagens.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -116,16 +115,6 @@ bool PrecoZero(const MemTable& t, int linha)
 
 } // namespace
 
-TDadosProduto::TDadosProduto(TDMConta& dm, QObject* pai)
-    : QObject(pai)
-    , FDMemTableProdutos(TabelaProdutos())
-    , Fotos(std::make_unique<FilaFotos>(dm.url_fotos, dm.ult_check, dm.ult_result_port))
-{
-    setObjectName(QStringLiteral("DadosProduto"));
-}
-
-TDadosProduto::~TDadosProduto() = default;
-
 TDadosProduto& TFormPrincipal::DadosProduto()
 {
     if (auto* d = findChild<TDadosProduto*>(QStringLiteral("DadosProduto"), Qt::FindDirectChildrenOnly))
@@ -163,31 +152,16 @@ void TFormPrincipal::LigaSinaisProduto()
         QPixmap px;
         const bool ok = px.loadFromData(bytes);
         if (QStandardItem* i = p->ModeloProdutos->item(pos))
-            i->setData(ok ? px : PaginaProduto::FotoNaoEncontrada(), Qt::DecorationRole);
+            i->setData(ok ? px : FotoNaoEncontrada(), Qt::DecorationRole);
         TDadosProduto& dp = DadosProduto();
         // The product being entered on the quantity page gets its photo as soon as it arrives.
-        if (ok && pos == dp.linhaEscolhida && ItemEditado == 0) {
-            dp.fotoQuantidade = px;
-            TabItemQuantidade->ImageProduto->setPixmap(
-                PaginaProduto::Circular(px, TabItemQuantidade->ImageProduto->width()));
-        }
+        if (ok && pos == dp.linhaEscolhida && ItemEditado == 0)
+            MostraFotoQuantidade(px);
     };
     fila.aoFotoNaoEncontrada = [p](int pos) {
         if (QStandardItem* i = p->ModeloProdutos->item(pos))
-            i->setData(PaginaProduto::FotoNaoEncontrada(), Qt::DecorationRole);
+            i->setData(FotoNaoEncontrada(), Qt::DecorationRole);
     };
-
-    PaginaQuantidade* q = TabItemQuantidade;
-    connect(q->SpeedButtonMais, &QToolButton::clicked, this, &TFormPrincipal::SpeedButtonMaisClick);
-    connect(q->SpeedButtonMenos, &QToolButton::clicked, this, &TFormPrincipal::SpeedButtonMenosClick);
-    connect(q->LabelQuantidade, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelQuantidadeClick);
-    connect(q->ImageProduto, &TRotuloClicavel::clicked, this, &TFormPrincipal::ImageProdutoClick);
-    InstalaValidadorQuantidade(q->EditQuantidade);
-    connect(q->EditQuantidade, &QLineEdit::editingFinished, this, &TFormPrincipal::EditQuantidadeExit);
-    connect(q->EditObservacao, &QLineEdit::textEdited, this, &TFormPrincipal::EditObservacaoTyping);
-    connect(
-        q->BtnQuantidadeConfirmar, &QPushButton::clicked, this, &TFormPrincipal::BtnQuantidadeConfirmarClick);
-    connect(q->BtnQuantidadeExcluir, &QPushButton::clicked, this, &TFormPrincipal::BtnQuantidadeExcluirClick);
 }
 
 // Closes the product results, empties the pending rows and photo downloads and the list.
@@ -331,7 +305,7 @@ void TFormPrincipal::CarregaDetalhesVisiveis(int primeiro, int ultimo)
             continue;
         QStandardItem* i = m->item(pos);
         if (!comFoto) {
-            i->setData(PaginaProduto::FotoNaoPesquisada(), Qt::DecorationRole);
+            i->setData(FotoNaoPesquisada(), Qt::DecorationRole);
             continue;
         }
         d.requisitadas.insert(pos);
@@ -341,7 +315,7 @@ void TFormPrincipal::CarregaDetalhesVisiveis(int primeiro, int ultimo)
                     d.FDMemTableProdutos.real(pos, QStringLiteral("ESTOQUE_ATUAL")), Padrao::Quantidade),
             TMultiDetailItemAppearance::Detail3);
         if (i->data(PaginaProduto::PapelMd5Foto).toString().isEmpty()) {
-            i->setData(PaginaProduto::FotoNaoEncontrada(), Qt::DecorationRole);
+            i->setData(FotoNaoEncontrada(), Qt::DecorationRole);
             continue;
         }
         if (!d.Fotos->aceitaNovos())

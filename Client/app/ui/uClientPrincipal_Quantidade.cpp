@@ -3,17 +3,17 @@
 // steps (fractions only after the user accepted them), a typed quantity, the stock check when
 // stock reservation is on, and the confirm and delete of the line.
 
+#include "app/ui/DadosProduto.h"
+#include "app/ui/uClientPrincipal.h"
 #include "common/Documentos.h"
 #include "common/Formatos.h"
 #include "common/uUtil.h"
 #include "order/Catalogo.h"
 #include "order/ItensConta.h"
-#include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
-#include "uClientPrincipal.h"
-#include "uClientPrincipal_Produto.h"
-#include "uComponentes.h"
-#include "uMensagens.h"
+#include "ui/Fotos.h"
+#include "ui/uComponentes.h"
+#include "ui/uMensagens.h"
 
 #include <QBuffer>
 #include <QLineEdit>
@@ -85,12 +85,34 @@ QByteArray Png(const QPixmap& px)
     return bytes;
 }
 
-} // namespace
-
 void InstalaValidadorQuantidade(QLineEdit* edit)
 {
     if (!edit->validator())
         edit->setValidator(new ValidadorQuantidade(edit));
+}
+
+} // namespace
+
+void TFormPrincipal::LigaSinaisQuantidade()
+{
+    PaginaQuantidade* q = TabItemQuantidade;
+    connect(q->SpeedButtonMais, &QToolButton::clicked, this, &TFormPrincipal::SpeedButtonMaisClick);
+    connect(q->SpeedButtonMenos, &QToolButton::clicked, this, &TFormPrincipal::SpeedButtonMenosClick);
+    connect(q->LabelQuantidade, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelQuantidadeClick);
+    connect(q->ImageProduto, &TRotuloClicavel::clicked, this, &TFormPrincipal::ImageProdutoClick);
+    InstalaValidadorQuantidade(q->EditQuantidade);
+    connect(q->EditQuantidade, &QLineEdit::editingFinished, this, &TFormPrincipal::EditQuantidadeExit);
+    connect(q->EditObservacao, &QLineEdit::textEdited, this, &TFormPrincipal::EditObservacaoTyping);
+    connect(
+        q->BtnQuantidadeConfirmar, &QPushButton::clicked, this, &TFormPrincipal::BtnQuantidadeConfirmarClick);
+    connect(q->BtnQuantidadeExcluir, &QPushButton::clicked, this, &TFormPrincipal::BtnQuantidadeExcluirClick);
+}
+
+void TFormPrincipal::MostraFotoQuantidade(const QPixmap& foto)
+{
+    DadosProduto().fotoQuantidade = foto;
+    TabItemQuantidade->ImageProduto->setPixmap(
+        FotoCircular(foto.isNull() ? FotoNaoEncontrada() : foto, TabItemQuantidade->ImageProduto->width()));
 }
 
 void TFormPrincipal::AbreQuantidadeNovaLinha(int linha, const QVariant& cor, const QString& tamanho)
@@ -133,9 +155,7 @@ void TFormPrincipal::AbreQuantidadeNovaLinha(int linha, const QVariant& cor, con
         + t.texto(linha, QStringLiteral("UNIDADE")).trimmed() + QString(8, QLatin1Char(' '))
         + QStringLiteral("R$ ")
         + FormataNumero(t.real(linha, QStringLiteral("PRECO_UTILIZADO")), Padrao::PrecoItem));
-    q->ImageProduto->setPixmap(PaginaProduto::Circular(
-        d.fotoQuantidade.isNull() ? PaginaProduto::FotoNaoEncontrada() : d.fotoQuantidade,
-        q->ImageProduto->width()));
+    MostraFotoQuantidade(d.fotoQuantidade);
 
     estado.Codigo_Produto_Foto = t.texto(linha, QStringLiteral("CODIGO"));
     MudaPagina(Quantidade);
@@ -168,9 +188,7 @@ void TFormPrincipal::AbreItemNaQuantidade(int contaItensId)
     QPixmap foto;
     if (item.foto.isEmpty() || !foto.loadFromData(item.foto))
         foto = QPixmap();
-    d.fotoQuantidade = foto;
-    q->ImageProduto->setPixmap(PaginaProduto::Circular(
-        foto.isNull() ? PaginaProduto::FotoNaoEncontrada() : foto, q->ImageProduto->width()));
+    MostraFotoQuantidade(foto);
     q->LabelQuantidade->setText(TextoRotulo(item.quant));
 
     // Lines of grid products share the grid's observation, which is not changed here.

@@ -1,9 +1,9 @@
 // On-screen keyboard handling of the main screen: the keyboard's height and rectangle, and
 // scrolling the main scroll box so that the focused control stays above the keyboard.
 
+#include "app/uTeclado.h"
+#include "app/ui/uClientPrincipal.h"
 #include "pages/ui/PaginaCliente.h"
-#include "uClientPrincipal.h"
-#include "uTeclado.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "order/ui/Pergunta.h"
 
+#include "app/uDMConta.h"
+#include "app/ui/uClientPrincipal.h"
 #include "pages/ui/PaginaConfig.h"
-#include "uClientPrincipal.h"
-#include "uDMConta.h"
-#include "uMensagens.h"
+#include "ui/uMensagens.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 // work lives in Fechamento, the sheet shows and hides its groups and the returned messages.
 
 #include "order/Fechamento.h"
-#include "utFormmodal.h"
+#include "ui/utFormmodal.h"
 
 #include <QVector>
 

@@ -1,8 +1,8 @@
 #include "order/ui/UDesconto_Frete.h"
 
 #include "store/Db.h"
-#include "uEstilo.h"
-#include "uMensagens.h"
+#include "ui/uEstilo.h"
+#include "ui/uMensagens.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -6,7 +6,7 @@
 // always stored as a percentage (9 decimals), whichever way it was typed.
 
 #include "order/DescontoFrete.h"
-#include "utFormmodal.h"
+#include "ui/utFormmodal.h"
 
 #include <functional>
 

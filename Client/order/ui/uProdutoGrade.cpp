@@ -1,5 +1,6 @@
 #include "order/ui/uProdutoGrade.h"
 
+#include "app/ui/uClientPrincipal.h"
 #include "common/Documentos.h"
 #include "common/Formatos.h"
 #include "order/Cabecalho.h"
@@ -8,10 +9,9 @@
 #include "pages/ui/PaginaPedido.h"
 #include "pages/ui/PaginaQuantidade.h"
 #include "store/Db.h"
-#include "uClientPrincipal.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
-#include "uMensagens.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
+#include "ui/uMensagens.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "pages/ui/DialogoLeitura.h"
 
-#include "uEstilo.h"
+#include "ui/uEstilo.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

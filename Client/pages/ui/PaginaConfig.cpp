@@ -1,7 +1,7 @@
 #include "pages/ui/PaginaConfig.h"
 
-#include "uComponentes.h"
-#include "uEstilo.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "pages/ui/PaginaLogin.h"
 
-#include "uComponentes.h"
-#include "uEstilo.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

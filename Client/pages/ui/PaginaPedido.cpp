@@ -1,9 +1,9 @@
 #include "pages/ui/PaginaPedido.h"
 
-#include "MultiDetailAppearanceU.h"
 #include "pages/ui/Cabecalhos.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
+#include "ui/MultiDetailAppearanceU.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 
 #include <QListView>
 #include <QScroller>

@@ -23,13 +23,6 @@ public:
     // Hidden values of a result entry: the product code and the photo digest.
     enum Papel { PapelCodigo = Qt::UserRole + 1, PapelMd5Foto };
 
-    // Pictures of an entry without a downloaded photo: photos switched off (not searched) and
-    // photo missing or unreadable (not found).
-    static QPixmap FotoNaoPesquisada();
-    static QPixmap FotoNaoEncontrada();
-    // The picture cut to a circle of `lado` pixels (the quantity page's product picture).
-    static QPixmap Circular(const QPixmap& foto, int lado);
-
     QToolButton* BtnProdutoVoltar;
     QLabel* cpf2;
     QLabel* nome2;

@@ -1,8 +1,8 @@
 #include "pages/ui/PaginaQuantidade.h"
 
 #include "pages/ui/Cabecalhos.h"
-#include "uComponentes.h"
-#include "uEstilo.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "common/uCriptografia.h"
 #include "store/LoginLocal.h"
-#include "uComponentes.h"
+#include "ui/uComponentes.h"
 
 #include <QApplication>
 #include <QDialog>

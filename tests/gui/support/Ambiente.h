@@ -2,10 +2,10 @@
 // A main screen on a real encrypted vendas.db in a temporary folder, with scripted messages and
 // a recording URL opener, for the screen tests.
 
-#include "uClientPrincipal.h"
-#include "uDMConta.h"
-#include "uMensagens.h"
-#include "uOpenViewUrl.h"
+#include "app/uDMConta.h"
+#include "app/ui/uClientPrincipal.h"
+#include "ui/uMensagens.h"
+#include "ui/uOpenViewUrl.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,0 +1,16 @@
+#pragma once
+// Product pictures shared by the screens: the tiles shown where no photo was downloaded, and the
+// circular cut of a photo.
+
+#include <QPixmap>
+
+namespace vendas {
+
+// Pictures of a product without a downloaded photo: photos switched off (not searched) and
+// photo missing or unreadable (not found).
+QPixmap FotoNaoPesquisada();
+QPixmap FotoNaoEncontrada();
+// The picture cut to a circle of `lado` pixels (the quantity page's product picture).
+QPixmap FotoCircular(const QPixmap& foto, int lado);
+
+} // namespace vendas
