@@ -5,6 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 extra=()
 [ "${CI:-}" = "true" ] && extra+=(-DVENDAS_WERROR=ON)
+# ccache, when installed, lets several checkouts of the project share compiled objects.
+if command -v ccache >/dev/null 2>&1; then
+  extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$(pwd)")}"
+fi
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
 fi
