@@ -1,9 +1,10 @@
 #include "store/DeploySettings.h"
 
+#include "common/Ini.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace vendas {
 
@@ -25,18 +26,15 @@ bool DeploySettings::Carrega(const QString& caminho, DeploySettings* out, QStrin
             *erro = QStringLiteral("Arquivo de configuração não encontrado: %1").arg(path);
         return false;
     }
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) {
-        if (erro)
-            *erro = QStringLiteral("Arquivo de configuração inválido: %1").arg(path);
+    Ini ini;
+    if (!Ini::Le(path, &ini, erro))
         return false;
-    }
     DeploySettings s;
     s.arquivo = path;
-    s.fraseSenhaBanco = ini.value(QStringLiteral("banco/frase_senha")).toString();
-    s.segredoTecnico = ini.value(QStringLiteral("suporte/segredo_tecnico")).toString();
-    s.hostCentral = ini.value(QStringLiteral("servidor/host_central")).toString();
-    s.urlPrivacidade = ini.value(QStringLiteral("servidor/url_base_site")).toString();
+    s.fraseSenhaBanco = ini.valor(QStringLiteral("banco"), QStringLiteral("frase_senha"));
+    s.segredoTecnico = ini.valor(QStringLiteral("suporte"), QStringLiteral("segredo_tecnico"));
+    s.hostCentral = ini.valor(QStringLiteral("servidor"), QStringLiteral("host_central"));
+    s.urlPrivacidade = ini.valor(QStringLiteral("servidor"), QStringLiteral("url_base_site"));
     if (s.fraseSenhaBanco.isEmpty()) {
         if (erro)
             *erro = QStringLiteral(
