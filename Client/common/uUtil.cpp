@@ -131,6 +131,19 @@ double RoundTo(double valor, int casas)
     return arredonda(valor, casas, Desempate::LongeDoZero);
 }
 
+bool EmUnidades(double valor, int casas, qint64* unidades)
+{
+    if (!std::isfinite(valor))
+        return false;
+    casas = std::clamp(casas, 0, kMaxCasas);
+    quint64 inteiro = 0;
+    if (!arredondaEscalado(std::fabs(valor), casas, Desempate::LongeDoZero, &inteiro))
+        return false;
+    const qint64 n = static_cast<qint64>(inteiro); // below 2^53: always fits
+    *unidades = valor < 0 ? -n : n;
+    return true;
+}
+
 double RoundHalfEven(double valor, int casas)
 {
     return arredonda(valor, casas, Desempate::Par);

@@ -29,6 +29,11 @@ QString DataSQLMesDiaAno(const QDate& data);
 // one half counts as a tie, so 2.675 -> 2.68 and 1.005 -> 1.01 as written in decimal.
 double RoundTo(double valor, int casas);
 
+// The value rounded like RoundTo and scaled to a whole number of units of 10^-casas
+// (2.675, 2 -> 268). False for a value that is not finite or too large to carry `casas` places.
+// The entry of binary doubles into exact fixed-point arithmetic (common/Decimal.h).
+bool EmUnidades(double valor, int casas, qint64* unidades);
+
 // Same as RoundTo, but a tie goes to the even neighbour: 0.125 -> 0.12, 4.9995 -> 5.000 (3 places).
 double RoundHalfEven(double valor, int casas);
 
