@@ -18,6 +18,7 @@ namespace Padrao {
 inline constexpr const char* Dinheiro = "#,##0.00"; // prices, sub-totals, freight
 inline constexpr const char* PrecoPedido = "R$ ###,##0.00"; // price used for the order
 inline constexpr const char* PrecoItem = "###,##0.00"; // unit price and total in an item text
+inline constexpr const char* PrecoItemExato = "###,##0.00##"; // unit price with the decimals it has (up to 4)
 inline constexpr const char* Quantidade = "#,##0.###"; // quantities and stock
 inline constexpr const char* EstoquePreco = "##,###,##0.###"; // stock per size, price check
 inline constexpr const char* PrecoConsulta = "##,###,##0.00"; // price, price check

@@ -3,6 +3,7 @@
 #include "app/uDMConta.h"
 #include "common/uUtil.h"
 #include "order/CatalogoSql.h"
+#include "order/ValorItem.h"
 #include "store/Db.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ double PrecoUtilizado(const TDMConta& dm, const QVariant& precoVenda, const QVar
 {
     const QVariant& base = PrecoAtacado(dm) ? precoVenda : precoVendaLj;
     const double preco = base.isNull() ? 0.0 : base.toDouble();
-    return preco * (1.0 + dm.estado.Juros / 100.0);
+    return PrecoComJuros(preco, dm.estado.Juros);
 }
 
 void CalculaPrecoUtilizado(const TDMConta& dm, MemTable* produtos)

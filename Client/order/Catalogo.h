@@ -77,7 +77,8 @@ int GetTipoGradeProdutos(TDMConta& dm, const QString& cd, QString* mensagem);
 // 'S' and 'F'.
 bool PrecoAtacado(const TDMConta& dm);
 
-// Price charged: wholesale or retail price (null counts 0) times (1 + Juros / 100).
+// Price charged: wholesale or retail price (null counts 0) times (1 + Juros / 100), computed
+// exactly and kept to 4 decimal places, the places a line's price is kept and sent with.
 double PrecoUtilizado(const TDMConta& dm, const QVariant& precoVenda, const QVariant& precoVendaLj);
 // Fills PRECO_UTILIZADO of every row (again, e.g. after the price type changed).
 void CalculaPrecoUtilizado(const TDMConta& dm, MemTable* produtos);

@@ -1,7 +1,8 @@
 #include "order/ItensConta.h"
 
 #include "app/uDMConta.h"
-#include "common/uUtil.h"
+#include "order/Savepoint.h"
+#include "order/ValorItem.h"
 #include "store/Db.h"
 
 namespace vendas {
@@ -91,7 +92,10 @@ bool InsereItemConta(TDMConta& dm, const MemTable& produtos, int linha, double q
 {
     if (linha < 0 || linha >= produtos.linhas())
         return Falha(QStringLiteral("Produto não encontrado na lista."), erro);
-    const double preco = produtos.real(linha, QStringLiteral("PRECO_UTILIZADO"));
+    const std::optional<ValorItem> valor
+        = CalculaItem(produtos.real(linha, QStringLiteral("PRECO_UTILIZADO")), quant);
+    if (!valor)
+        return Falha(MensagemValorForaDoLimite(), erro);
     QVariant codigoCor, codForn, nomeCor, tamanho;
     const QString tamLinha = produtos.texto(linha, QStringLiteral("TAMANHO")).trimmed();
     if (dm.BASE_DADOS == u'N') {
@@ -118,9 +122,9 @@ bool InsereItemConta(TDMConta& dm, const MemTable& produtos, int linha, double q
     q.bind(QStringLiteral("cod"), produtos.texto(linha, QStringLiteral("CODIGO")))
         .bind(QStringLiteral("nome"), produtos.texto(linha, QStringLiteral("NOME")))
         .bind(QStringLiteral("obs"), NuloSeVazio(obs))
-        .bind(QStringLiteral("quant"), quant)
-        .bind(QStringLiteral("preco"), preco)
-        .bind(QStringLiteral("total"), uUtil::RoundTo(preco * quant, 2))
+        .bind(QStringLiteral("quant"), valor->quant.real())
+        .bind(QStringLiteral("preco"), valor->preco.real())
+        .bind(QStringLiteral("total"), valor->total.real())
         .bind(QStringLiteral("atendente"), dm.estado.AtendenteLogin)
         .bind(QStringLiteral("foto"), foto.isEmpty() ? QVariant() : QVariant(foto))
         .bind(QStringLiteral("cor"), codigoCor)
@@ -137,14 +141,79 @@ bool InsereItemConta(TDMConta& dm, const MemTable& produtos, int linha, double q
 
 bool AtualizaItemConta(TDMConta& dm, qlonglong id, double quant, const QString& observacao, QString* erro)
 {
+    QVariant preco;
+    {
+        Query q(
+            dm.db, QStringLiteral("select coalesce(preco, 0) from conta_itens where conta_itens_id = :id"));
+        q.bind(QStringLiteral("id"), id);
+        if (!q.next())
+            return Falha(
+                q.error().isEmpty() ? QStringLiteral("Item do pedido não encontrado.") : q.error(), erro);
+        preco = q.value(0);
+    }
+    const std::optional<ValorItem> valor = CalculaItem(preco.toDouble(), quant);
+    if (!valor)
+        return Falha(MensagemValorForaDoLimite(), erro);
     Query q(dm.db,
-        QStringLiteral("update conta_itens set observacao = :o, quant = :q,"
-                       " total = round(coalesce(preco, 0) * :q, 2) where conta_itens_id = :id"));
+        QStringLiteral("update conta_itens set observacao = :o, quant = :q, preco = :p, total = :t"
+                       " where conta_itens_id = :id"));
     q.bind(QStringLiteral("o"), observacao.trimmed().toUpper())
-        .bind(QStringLiteral("q"), quant)
+        .bind(QStringLiteral("q"), valor->quant.real())
+        .bind(QStringLiteral("p"), valor->preco.real())
+        .bind(QStringLiteral("t"), valor->total.real())
         .bind(QStringLiteral("id"), id);
     if (!q.exec())
         return Falha(q.error(), erro);
+    return true;
+}
+
+bool GravaCorGrade(TDMConta& dm, const CorGrade& cor, const QVector<TamanhoGrade>& tamanhos, QString* erro)
+{
+    // Every line's values first: nothing is written when one of them is refused.
+    QVector<ValorItem> valores;
+    for (const TamanhoGrade& t : tamanhos) {
+        const std::optional<ValorItem> v = CalculaItem(t.preco, t.quant);
+        if (!v)
+            return Falha(MensagemValorForaDoLimite(), erro);
+        valores.append(*v);
+    }
+
+    Savepoint sp(dm.db);
+    if (!sp.ativo())
+        return Falha(sp.erro(), erro);
+    Query del(dm.db, QStringLiteral("delete from conta_itens where cod_prod = :PROD and codigo_cor = :COR"));
+    del.bind(QStringLiteral(":PROD"), cor.codProd).bind(QStringLiteral(":COR"), cor.codigoCor);
+    if (!del.exec())
+        return Falha(del.error(), erro);
+    Query ins(dm.db,
+        QStringLiteral("insert into conta_itens (cod_prod, nome, observacao, quant, preco, total, origem,"
+                       " quant_cancelar, acrescimo, desconto, atendente, foto, codigo_cor, codigo_cor_forn,"
+                       " nome_cor, tamanho, autoinc) values (:cod_prod, :nome, :observacao, :quant, :preco,"
+                       " :total, 0, 0, 0, 0, :atendente, :foto, :codigo_cor, :codigo_cor_forn, :nome_cor,"
+                       " :tamanho, :autoinc)"));
+    for (int i = 0; i < tamanhos.size(); ++i) {
+        ins.bind(QStringLiteral(":cod_prod"), cor.codProd)
+            .bind(QStringLiteral(":nome"), cor.nome)
+            .bind(QStringLiteral(":observacao"), cor.observacao)
+            .bind(QStringLiteral(":quant"), valores[i].quant.real())
+            .bind(QStringLiteral(":preco"), valores[i].preco.real())
+            .bind(QStringLiteral(":total"), valores[i].total.real())
+            .bind(QStringLiteral(":atendente"), dm.estado.AtendenteLogin)
+            .bind(QStringLiteral(":foto"), cor.foto.isEmpty() ? QVariant() : QVariant(cor.foto))
+            .bind(QStringLiteral(":codigo_cor"), cor.codigoCor)
+            .bind(QStringLiteral(":codigo_cor_forn"), cor.codigoCorForn)
+            .bind(QStringLiteral(":nome_cor"), cor.nomeCor)
+            .bind(QStringLiteral(":tamanho"), tamanhos[i].tamanho)
+            .bind(QStringLiteral(":autoinc"), tamanhos[i].autoinc);
+        if (!ins.exec())
+            return Falha(ins.error(), erro);
+    }
+    Query up(dm.db, QStringLiteral("UPDATE conta_itens SET observacao = :OBS WHERE cod_prod = :PROD"));
+    up.bind(QStringLiteral(":OBS"), cor.observacao).bind(QStringLiteral(":PROD"), cor.codProd);
+    if (!up.exec())
+        return Falha(up.error(), erro);
+    if (!sp.confirma())
+        return Falha(sp.erro(), erro);
     return true;
 }
 

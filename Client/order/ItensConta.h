@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 namespace vendas {
 
@@ -53,6 +54,31 @@ bool InsereItemConta(TDMConta& dm, const MemTable& produtos, int linha, double q
 // Changes the quantity and observation of a line; the total becomes its unit price x quantity.
 bool AtualizaItemConta(
     TDMConta& dm, qlonglong id, double quant, const QString& observacao, QString* erro = nullptr);
+
+// One size of a colour confirmed on the colour and size grid.
+struct TamanhoGrade {
+    QString tamanho;
+    QVariant autoinc;
+    double quant = 0;
+    double preco = 0; // the price charged, or the size's own price for products priced by size
+};
+
+// The colour confirmed on the grid and what its lines carry.
+struct CorGrade {
+    QString codProd;
+    QVariant nome;
+    QVariant codigoCor;
+    QVariant codigoCorForn;
+    QVariant nomeCor;
+    QString observacao; // as stored (prepared by the grid)
+    QByteArray foto; // the product picture; empty is stored as null
+};
+
+// Replaces every working-order line of the product and colour by one line per size given (its
+// price, quantity and total by the line rule), then gives every line of the product the
+// observation. All or nothing: on failure the working order is as it was.
+bool GravaCorGrade(
+    TDMConta& dm, const CorGrade& cor, const QVector<TamanhoGrade>& tamanhos, QString* erro = nullptr);
 
 // Deletes a line.
 bool ExcluiItemConta(TDMConta& dm, qlonglong id, QString* erro = nullptr);

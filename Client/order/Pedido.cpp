@@ -4,69 +4,41 @@
 #include "common/Clock.h"
 #include "common/Formatos.h"
 #include "common/uUtil.h"
+#include "order/Savepoint.h"
+#include "order/ValorItem.h"
 #include "store/Db.h"
+
+#include <QHash>
+#include <QPair>
+#include <optional>
 
 namespace vendas {
 
 namespace {
 
-// All-or-nothing section that also works inside a caller's transaction: a savepoint is released
-// on success and rolled back on every other path. A trigger that raises ROLLBACK ends the whole
-// transaction; there is then nothing left to undo.
-class Savepoint {
-public:
-    explicit Savepoint(Db& db)
-        : db_(db)
-    {
-        ativo_ = db_.exec(QStringLiteral("SAVEPOINT gravacao_pedido"), &erro_);
-    }
-    ~Savepoint() { desfaz(); }
-    Savepoint(const Savepoint&) = delete;
-    Savepoint& operator=(const Savepoint&) = delete;
-
-    bool ativo() const { return ativo_; }
-    const QString& erro() const { return erro_; }
-
-    bool confirma()
-    {
-        if (!ativo_)
-            return false;
-        if (!db_.exec(QStringLiteral("RELEASE gravacao_pedido"), &erro_)) {
-            desfaz();
-            return false;
-        }
-        ativo_ = false;
-        return true;
-    }
-
-private:
-    void desfaz()
-    {
-        if (!ativo_)
-            return;
-        ativo_ = false;
-        if (db_.inTransaction()) {
-            db_.exec(QStringLiteral("ROLLBACK TO gravacao_pedido"));
-            db_.exec(QStringLiteral("RELEASE gravacao_pedido"));
-        }
-    }
-
-    Db& db_;
-    bool ativo_ = false;
-    QString erro_;
-};
-
-// One product-and-size group of the working lines.
+// One product-and-size group of the working lines. Quantities and totals are summed exactly,
+// each line's total computed by the one line rule (CalculaItem).
 struct GrupoItem {
     QString codProd;
     QString tamanho;
-    double quant = 0;
-    double total = 0;
-    double maiorPreco = 0;
+    Decimal quant = Decimal::unidades(0, kCasasQuantidade);
+    Decimal total = Decimal::unidades(0, kCasasPreco);
+    std::optional<Decimal> precoUnico; // the lines' price while every line of the group has it
+    bool precosIguais = true;
+    std::optional<Decimal> precoSalvo; // see PrecoDoGrupo
     qlonglong autoinc = 0;
     QString obs;
     qlonglong ultimoItem = 0;
 };
+
+// The price saved for a group: the lines' own price when they share one; otherwise the average,
+// total / quantity taken to 4 places (rounded once).
+std::optional<Decimal> PrecoDoGrupo(const GrupoItem& g)
+{
+    if (g.precosIguais && g.precoUnico)
+        return g.precoUnico;
+    return Decimal::quociente(g.total, g.quant, kCasasPreco);
+}
 
 QString TextoQuantidadeZerada(const QString& produto)
 {
@@ -84,9 +56,12 @@ bool Executa(Query& q, QString* erro)
 // Sizes are keyed as empty text when a line has none, both in the grouping and in the saved
 // lines, so that a null size and an empty one make one line of the saved order.
 const char* const kSqlGrupos
-    = "SELECT cod_prod, coalesce(tamanho, '') AS tam, sum(quant), sum(total), max(preco), max(autoinc),"
-      " max(observacao), max(conta_itens_id)"
+    = "SELECT cod_prod, coalesce(tamanho, '') AS tam, max(autoinc), max(observacao), max(conta_itens_id)"
       " FROM conta_itens GROUP BY cod_prod, coalesce(tamanho, '') ORDER BY cod_prod, tam";
+
+// The lines themselves, for their quantities, prices and totals.
+const char* const kSqlLinhas
+    = "SELECT cod_prod, coalesce(tamanho, ''), quant, coalesce(preco, 0) FROM conta_itens";
 
 const char* const kSqlCores
     = "SELECT cod_prod, coalesce(codigo_cor, 0) AS cor, coalesce(tamanho, '') AS tam, sum(quant), "
@@ -143,28 +118,60 @@ QString Grava(TDMConta& dm, const Gravacao& opcoes, ResultadoPedido* r)
 
     // Product-and-size groups, checked before anything is written.
     QVector<GrupoItem> grupos;
-    double somaTotais = 0;
     {
         Query q(db, QString::fromLatin1(kSqlGrupos));
         while (q.next()) {
             GrupoItem g;
             g.codProd = q.value(0).toString();
             g.tamanho = q.value(1).toString();
-            g.quant = q.value(2).toDouble();
-            g.total = q.value(3).toDouble();
-            g.maiorPreco = q.value(4).toDouble();
-            g.autoinc = q.value(5).toLongLong();
-            g.obs = q.value(6).toString();
-            g.ultimoItem = q.value(7).toLongLong();
-            somaTotais += g.total;
+            g.autoinc = q.value(2).toLongLong();
+            g.obs = q.value(3).toString();
+            g.ultimoItem = q.value(4).toLongLong();
             grupos.append(g);
         }
         if (!q.error().isEmpty())
             return falhaBanco(q.error());
     }
-    for (const GrupoItem& g : grupos) {
-        if (g.quant == 0 || uUtil::RoundTo(g.quant, 3) == 0) {
+    Decimal somaTotais = Decimal::unidades(0, kCasasPreco);
+    {
+        QHash<QPair<QString, QString>, int> indice;
+        for (int i = 0; i < grupos.size(); ++i)
+            indice.insert({ grupos[i].codProd, grupos[i].tamanho }, i);
+        Query q(db, QString::fromLatin1(kSqlLinhas));
+        while (q.next()) {
+            const auto it = indice.constFind({ q.value(0).toString(), q.value(1).toString() });
+            const std::optional<ValorItem> v = CalculaItem(q.value(3).toDouble(), q.value(2).toDouble());
+            if (it == indice.constEnd() || !v) {
+                r->erro = MensagemValorForaDoLimite();
+                return r->erro;
+            }
+            GrupoItem& g = grupos[*it];
+            const std::optional<Decimal> quant = Decimal::soma(g.quant, v->quant);
+            const std::optional<Decimal> total = Decimal::soma(g.total, v->total);
+            const std::optional<Decimal> soma = Decimal::soma(somaTotais, v->total);
+            if (!quant || !total || !soma) {
+                r->erro = MensagemValorForaDoLimite();
+                return r->erro;
+            }
+            g.quant = *quant;
+            g.total = *total;
+            somaTotais = *soma;
+            if (!g.precoUnico)
+                g.precoUnico = v->preco;
+            else if (*g.precoUnico != v->preco)
+                g.precosIguais = false;
+        }
+        if (!q.error().isEmpty())
+            return falhaBanco(q.error());
+    }
+    for (GrupoItem& g : grupos) {
+        if (g.quant.zero()) {
             r->erro = TextoQuantidadeZerada(g.codProd);
+            return r->erro;
+        }
+        g.precoSalvo = PrecoDoGrupo(g);
+        if (!g.precoSalvo) {
+            r->erro = MensagemValorForaDoLimite();
             return r->erro;
         }
     }
@@ -190,7 +197,7 @@ QString Grava(TDMConta& dm, const Gravacao& opcoes, ResultadoPedido* r)
         Query q(db,
             QString::fromLatin1(reaberto ? "INSERT OR REPLACE" : "INSERT")
                 + QString::fromLatin1(kSqlCabecalho));
-        q.bind(QStringLiteral("valor"), uUtil::RoundTo(somaTotais, 4))
+        q.bind(QStringLiteral("valor"), somaTotais.real())
             .bind(QStringLiteral("agora"), Clock::now())
             .bind(QStringLiteral("conta_id"), contaId);
         if (!Executa(q, &e))
@@ -220,12 +227,11 @@ QString Grava(TDMConta& dm, const Gravacao& opcoes, ResultadoPedido* r)
             }
             primeiro = false;
             anterior = g.codProd;
-            const double preco = g.quant != 0 ? uUtil::RoundTo(g.total / g.quant, 5) : g.maiorPreco;
             item.bind(QStringLiteral("pedido"), pedidoId)
                 .bind(QStringLiteral("produto"), g.codProd)
                 .bind(QStringLiteral("tamanho"), g.tamanho)
-                .bind(QStringLiteral("quant"), uUtil::RoundTo(g.quant, 3))
-                .bind(QStringLiteral("preco"), uUtil::RoundTo(preco, 4))
+                .bind(QStringLiteral("quant"), g.quant.real())
+                .bind(QStringLiteral("preco"), g.precoSalvo->real())
                 .bind(QStringLiteral("autoinc"), g.autoinc)
                 .bind(QStringLiteral("obs"), g.obs);
             if (!Executa(item, &e))
@@ -417,9 +423,7 @@ bool LinhasPedido(TDMConta& dm, QVector<LinhaItemPedido>* linhas, QString* erro)
         l.corTamanho = q.value(QStringLiteral("nome_cor")).toString() + QLatin1Char(' ')
             + (detalhe.trimmed().isEmpty() ? l.tamanho : detalhe);
         l.quantidade = FormataQuantidade(l.quant);
-        l.uniQtdTot = QStringLiteral("R$ ") + FormataNumero(l.preco, Padrao::PrecoItem)
-            + QStringLiteral(" x ") + NumeroPadrao(l.quant) + QStringLiteral(" = R$ ")
-            + FormataNumero(l.total, Padrao::PrecoItem);
+        l.uniQtdTot = TextoPrecoItem(l.preco, l.quant, l.total);
         lidas.append(std::move(l));
     }
     if (!q.error().isEmpty()) {

@@ -87,7 +87,7 @@ struct LinhaItemPedido {
     QString nome; // Text1
     QString observacao; // Text3, trimmed
     QString corTamanho; // Text4: colour name + " " + size detail (or the size)
-    QString uniQtdTot; // Text5: "R$ 10,00 x 2 = R$ 20,00"
+    QString uniQtdTot; // Text5: "R$ 10,00 x 2 = R$ 20,00", "R$ 10,3013 x ½ = R$ 5,15"
     QString quantidade; // "½", "¼" or "#,##0.###"
     double quant = 0, preco = 0, total = 0;
     QVariant codigoCor; // null when the line has no colour

@@ -2,6 +2,7 @@
 
 #include "common/Formatos.h"
 #include "common/uUtil.h"
+#include "order/ValorItem.h"
 #include "store/Db.h"
 
 #include <cmath>
@@ -9,14 +10,6 @@
 namespace vendas {
 
 namespace {
-
-// Money is summed in ten-thousandths of a real so that many lines add up without drift.
-constexpr double kEscala = 10000.0;
-
-qint64 emDecimosDeMilesimo(double valor)
-{
-    return std::llround(uUtil::RoundTo(valor, 4) * kEscala);
-}
 
 double numeroOuZero(const QVariant& v)
 {
@@ -37,14 +30,22 @@ SubTotais CalculaSubTotais(const QVector<ItemValor>& itens, double desconto, dou
     s.desconto = desconto;
     s.frete = frete;
 
-    qint64 soma = 0;
-    double quantidade = 0.0;
+    // Each line's total taken to 4 places and each quantity to 3 (the places a line keeps), then
+    // summed exactly, so that many lines add up without drift. Amounts beyond the 64-bit range
+    // (never written by the order screens) are summed as doubles rather than left out.
+    std::optional<Decimal> soma = Decimal::unidades(0, kCasasPreco);
+    std::optional<Decimal> quantidade = Decimal::unidades(0, kCasasQuantidade);
+    double somaReal = 0.0, quantidadeReal = 0.0;
     for (const ItemValor& i : itens) {
-        soma += emDecimosDeMilesimo(i.total);
-        quantidade += i.quant;
+        somaReal += i.total;
+        quantidadeReal += i.quant;
+        const std::optional<Decimal> total = Decimal::de(i.total, kCasasPreco);
+        const std::optional<Decimal> quant = Decimal::de(i.quant, kCasasQuantidade);
+        soma = soma && total ? Decimal::soma(*soma, *total) : std::nullopt;
+        quantidade = quantidade && quant ? Decimal::soma(*quantidade, *quant) : std::nullopt;
     }
-    s.quantidade = uUtil::RoundTo(quantidade, 4);
-    s.totalProdutos = double(soma) / kEscala;
+    s.quantidade = quantidade ? quantidade->real() : uUtil::RoundTo(quantidadeReal, kCasasQuantidade);
+    s.totalProdutos = soma ? soma->real() : uUtil::RoundTo(somaReal, kCasasPreco);
     s.valorDesconto = uUtil::RoundHalfEven(s.totalProdutos * desconto / 100.0, 2);
     s.totalFinal = uUtil::RoundTo(s.totalProdutos - s.valorDesconto + frete, 4);
     s.vazio = itens.isEmpty();

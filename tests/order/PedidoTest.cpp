@@ -121,7 +121,8 @@ TEST_F(SetPedidoTeste, CopiaCabecalhoComOsTiposCertos)
     EXPECT_EQ(q.value(18).toString(), QStringLiteral("I"));
     EXPECT_TRUE(q.value(19).isNull());
     EXPECT_EQ(q.value(20).toString(), QStringLiteral("2024-05-02T14:30:05"));
-    EXPECT_DOUBLE_EQ(q.value(21).toDouble(), 10.0); // the lines' total to four decimals: 9.99999 -> 10.0000
+    // The lines' total by the line rule: the price kept to four places (3.3333) x 3.
+    EXPECT_DOUBLE_EQ(q.value(21).toDouble(), 9.9999);
 }
 
 TEST_F(SetPedidoTeste, ReabertoMantemIdPerdeNumeroETrocaAsLinhas)
@@ -501,11 +502,11 @@ TEST_F(LinhasTeste, TextosDeCadaLinha)
     EXPECT_EQ(l[0].quantidade, QStringLiteral("½"));
     EXPECT_EQ(l[0].observacao, QStringLiteral("SEM BOTAO"));
     EXPECT_EQ(l[0].corTamanho, QStringLiteral("AZUL MEDIO"));
-    EXPECT_EQ(l[0].uniQtdTot, QStringLiteral("R$ 10,00 x 0,5 = R$ 5,00"));
+    EXPECT_EQ(l[0].uniQtdTot, QStringLiteral("R$ 10,00 x ½ = R$ 5,00"));
     EXPECT_EQ(l[0].foto, QByteArray("jpg"));
     EXPECT_EQ(l[1].quantidade, QStringLiteral("¼"));
     EXPECT_EQ(l[1].corTamanho, QStringLiteral("AZUL P"));
-    EXPECT_EQ(l[1].uniQtdTot, QStringLiteral("R$ 1.234,50 x 0,25 = R$ 308,63"));
+    EXPECT_EQ(l[1].uniQtdTot, QStringLiteral("R$ 1.234,50 x ¼ = R$ 308,63"));
     EXPECT_EQ(l[2].quantidade, QStringLiteral("1.234,5"));
     EXPECT_EQ(l[2].corTamanho, QStringLiteral(" "));
     EXPECT_TRUE(l[2].foto.isEmpty());
