@@ -300,6 +300,10 @@ bool SaiDocumentoCliente(
     }
     QString doc = documento;
     if (!ValidaCNPJ_CPF(doc)) {
+        // The box no longer names the chosen customer, and the screen empties the name: no
+        // customer stays chosen behind them, whatever the answer to the question, so that the
+        // header is never confirmed for a customer the page does not show.
+        e.CodigoCliente = -1;
         r.saida = SaidaDocumento::Invalido;
         r.documento = documento;
         *out = r;

@@ -88,7 +88,7 @@ bool TomaClienteRegistrado(TDMConta& dm, int idCliente, PadroesCliente* out, QSt
 // Leaving the document box (EditClienteCPFExit).
 enum class SaidaDocumento {
     Limpo, // box empty (or a question pending): no customer
-    Invalido, // ask "CPF ou CNPJ inválido, digitar novamente?"
+    Invalido, // no customer; ask "CPF ou CNPJ inválido, digitar novamente?"
     Encontrado, // customer and defaults taken
     NaoEncontrado, // valid document of no registered customer: no customer
 };

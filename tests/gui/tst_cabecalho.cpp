@@ -136,6 +136,59 @@ private Q_SLOTS:
         QVERIFY(f.TabItemCliente->EditClienteNome->text().isEmpty());
     }
 
+    // Leaving the box with an invalid document: whatever the answer, no customer stays chosen
+    // behind an empty name, so the header is never confirmed for a customer the page does not
+    // show. Cancel empties the box and the confirmation asks for a customer; OK keeps the text
+    // for retyping, and the customer then typed is the one saved and shown.
+    void documentoInvalidoAoSair_data()
+    {
+        QTest::addColumn<int>("resposta");
+        QTest::newRow("Cancel -> box emptied, no customer, confirmation refused") << int(Resposta::Cancelar);
+        QTest::newRow("OK -> text kept, no customer until a valid one is typed") << int(Resposta::Ok);
+    }
+    void documentoInvalidoAoSair()
+    {
+        QFETCH(int, resposta);
+        Ambiente a;
+        TFormPrincipal& f = AbreCabecalho(a);
+        a.Sql(QStringLiteral("insert into conta (data, cod_cli, opcao_preco) values ('2024-03-01', 1, 'A')"));
+        f.CarregaCabecalho();
+        PaginaCliente* p = f.TabItemCliente;
+        QCOMPARE(f.estado.CodigoCliente, 1);
+        QCOMPARE(p->EditClienteNome->text(), QStringLiteral("ALFA CONFECCOES"));
+
+        p->EditClienteCPF->setFocus();
+        QApplication::processEvents();
+        p->EditClienteCPF->clear();
+        QTest::keyClicks(p->EditClienteCPF, QStringLiteral("11222333000199"));
+        a.msgs.Responde(Resposta(resposta));
+        p->MemoObs->setFocus(); // leaves the box
+        QApplication::processEvents();
+        QCOMPARE(a.msgs.Textos(), QStringList { QStringLiteral("CPF ou CNPJ inválido, digitar novamente?") });
+        a.msgs.Limpa();
+        QCOMPARE(f.estado.CodigoCliente, -1);
+        QVERIFY(p->EditClienteNome->text().isEmpty());
+
+        if (Resposta(resposta) == Resposta::Cancelar) {
+            QVERIFY(p->EditClienteCPF->text().isEmpty());
+            a.Clica("BtnClienteConfirmar");
+            QCOMPARE(
+                a.msgs.Textos(), QStringList { QStringLiteral("Cliente indefinido, selecione um cliente.") });
+            QCOMPARE(a.Pagina(), int(P::Cliente));
+            QCOMPARE(Conta(a, "cod_cli").toInt(), 1);
+            return;
+        }
+        QCOMPARE(SoDigitos(p->EditClienteCPF->text()), QStringLiteral("11222333000199"));
+        QVERIFY(p->EditClienteCPF->hasFocus());
+        DigitaDocumento(f, QStringLiteral("52998224725"));
+        QCOMPARE(f.estado.CodigoCliente, 4);
+        a.Clica("BtnClienteConfirmar");
+        QVERIFY2(a.msgs.registros.isEmpty(), qPrintable(a.msgs.Textos().join(u'|')));
+        QCOMPARE(Conta(a, "cod_cli").toInt(), 4);
+        QCOMPARE(f.TabItemPedido->nome1->text(), QStringLiteral("BETA MODAS"));
+        QCOMPARE(f.TabItemPedido->cpf1->text(), kCpfBeta);
+    }
+
     void clienteBloqueado_data()
     {
         QTest::addColumn<QString>("documento");

@@ -546,8 +546,8 @@ TEST_F(CabecalhoTest, SaidaDoDocumentoSemClienteOuInvalido)
     const QVector<Caso> casos {
         { "vazio -> nenhum cliente", QString(), false, SaidaDocumento::Limpo, -1 },
         { "pergunta pendente -> nenhum cliente, sem consulta", kCnpjAlfa, true, SaidaDocumento::Limpo, -1 },
-        { "dígito errado -> pergunta", QStringLiteral("11222333000182"), false, SaidaDocumento::Invalido,
-            kAlfa },
+        { "dígito errado -> pergunta, nenhum cliente", QStringLiteral("11222333000182"), false,
+            SaidaDocumento::Invalido, -1 },
         { "CPF cadastrado digitado sem pontuação -> encontrado", QStringLiteral("11144477735"), false,
             SaidaDocumento::Encontrado, kBloqueadoMotivo },
         { "CPF válido sem cadastro -> nenhum cliente (nem o consumidor)", QStringLiteral("39053344705"),
