@@ -1,5 +1,6 @@
 #include "ui/Fotos.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -70,6 +71,17 @@ QPixmap FotoCircular(const QPixmap& foto, int lado)
     p.setClipPath(circulo);
     p.drawPixmap((lado - escala.width()) / 2, (lado - escala.height()) / 2, escala);
     return saida;
+}
+
+QByteArray FotoPng(const QPixmap& foto)
+{
+    QByteArray bytes;
+    if (foto.isNull())
+        return bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    foto.save(&b, "PNG");
+    return bytes;
 }
 
 } // namespace vendas

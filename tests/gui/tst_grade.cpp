@@ -275,6 +275,89 @@ private Q_SLOTS:
         QCOMPARE(
             g->FDMemTableProdutoCor.texto(0, QStringLiteral("QUANTIDADE")), QStringLiteral("2 P | 1,5 M"));
     }
+
+    // With reservation on, a size's availability that the database's binary sums put a hair
+    // below a fraction (0,3 - 0,1 = 0,19999999999999998) still takes that fraction.
+    void fracaoDisponivelComReserva_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("0,2 of 0,3 - 0,1 -> written") << "0,2"
+                                                     << "";
+        QTest::newRow("0,201 of 0,3 - 0,1 -> refused")
+            << "0,201"
+            << "Solicitado 0,201 do tamanho S01, mas só esta disponível 0,2. Verifique!!";
+    }
+    void fracaoDisponivelComReserva()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, mensagem);
+        Ambiente a;
+        TFormPrincipal& f = Inicia(a);
+        f.estado.empenha = true;
+        a.Sql(QStringLiteral(
+            "insert into estoque_detalhado (cod_prod, cor, tamanho, quant) values ('G1', 1, 'S01', 0.3)"));
+        a.Sql(QStringLiteral("insert into pedidos (pedido_id, data, status) values (9, '2024-03-01', 'I')"));
+        a.Sql(QStringLiteral("insert into pedidos_itens (pedido_id, cod_prod, tamanho, quant_ped, preco,"
+                             " autoinc_tam) values (9, 'G1', 'S01', 0.1, 10, 1)"));
+        a.Sql(QStringLiteral("insert into pedidos_cores (pedido_id, cod_prod, cod_cor, tamanho, quant)"
+                             " values (9, 'G1', 1, 'S01', 0.1)"));
+        TFormProdutoGrade* g = TFormProdutoGrade::Abre(f, QStringLiteral("G1"));
+        g->ListViewProdutoCorItemClick(0);
+        QCOMPARE(g->LblEst[0]->text(), QStringLiteral("0,2"));
+        Digita(g->Edit[0], digitado);
+        QTest::mouseClick(g->BtnTamanhoConfirmar, Qt::LeftButton);
+        QCOMPARE(a.msgs.Textos(), mensagem.isEmpty() ? QStringList() : QStringList { mensagem });
+        QCOMPARE(Linhas(a, QStringLiteral("G1"), 1),
+            mensagem.isEmpty() ? QStringList { QStringLiteral("S01 0.2 x 10 = 2 #1") } : QStringList());
+    }
+
+    // A line written by the grid keeps price x quantity to 4 places, as every other line does.
+    void totalDaLinhaEmQuatroCasas()
+    {
+        Ambiente a;
+        TFormPrincipal& f = Inicia(a);
+        f.estado.Juros = 2.5; // 10,00 with 2,5 % interest: 10,25
+        TFormProdutoGrade* g = TFormProdutoGrade::Abre(f, QStringLiteral("G1"));
+        QCOMPARE(g->LabelProduto->text(), QStringLiteral("G1-CAMISA GRADE - R$ 10,25"));
+        g->ListViewProdutoCorItemClick(0);
+        Digita(g->Edit[0], QStringLiteral("0,5"));
+        Digita(g->Edit[1], QStringLiteral("1,333"));
+        QTest::mouseClick(g->BtnTamanhoConfirmar, Qt::LeftButton);
+        QCOMPARE(Linhas(a, QStringLiteral("G1"), 1),
+            QStringList({ QStringLiteral("S01 0.5 x 10.25 = 5.125 #1"),
+                QStringLiteral("S02 1.333 x 10.25 = 13.6633 #2") })); // 13,66325
+        QCOMPARE(g->LabelValorTotal->text(), QStringLiteral("R$ 18,79")); // 18,7883
+    }
+
+    // Confirm buttons act once: a second tap on a colour's "Confirmar" writes nothing more, a
+    // second tap on the screen's "Confirmar" does not close it twice.
+    void confirmarDuasVezes()
+    {
+        Ambiente a;
+        TFormPrincipal& f = Inicia(a);
+        int fechamentos = 0;
+        TFormProdutoGrade* g
+            = TFormProdutoGrade::Abre(f, QStringLiteral("G1"), [&fechamentos] { ++fechamentos; });
+        g->ListViewProdutoCorItemClick(0);
+        Digita(g->Edit[0], QStringLiteral("2"));
+        g->BtnTamanhoConfirmar->click();
+        Digita(g->Edit[0], QStringLiteral("5")); // typed into the page just left
+        g->BtnTamanhoConfirmar->click();
+        QCOMPARE(Linhas(a, QStringLiteral("G1"), 1), QStringList { QStringLiteral("S01 2 x 10 = 20 #1") });
+        // The colour opened again is confirmed as usual.
+        g->ListViewProdutoCorItemClick(0);
+        Digita(g->Edit[0], QStringLiteral("3"));
+        g->BtnTamanhoConfirmar->click();
+        QCOMPARE(Linhas(a, QStringLiteral("G1"), 1), QStringList { QStringLiteral("S01 3 x 10 = 30 #1") });
+
+        QPointer<TFormProdutoGrade> vivo(g);
+        g->BtnCorConfirmar->click();
+        g->BtnCorConfirmar->click();
+        QTRY_VERIFY(vivo.isNull());
+        QCOMPARE(fechamentos, 1);
+        QVERIFY(a.msgs.registros.isEmpty());
+    }
 };
 
 QTEST_MAIN(TstGrade)

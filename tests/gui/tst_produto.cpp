@@ -6,11 +6,13 @@
 #include "order/FilaFotos.h"
 #include "order/ui/uProdutoGrade.h"
 #include "pages/ui/DialogoLeitura.h"
+#include "pages/ui/PaginaPedido.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
 #include "support/Ambiente.h"
 #include "support/CatalogoPequeno.h"
 #include "support/HttpServidorTeste.h"
+#include "support/JpegsTeste.h"
 #include "ui/Fotos.h"
 #include "ui/uComponentes.h"
 
@@ -18,6 +20,7 @@
 #include <QBuffer>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
@@ -325,6 +328,57 @@ private Q_SLOTS:
             FotoNaoPesquisada().cacheKey());
         QTest::qWait(200);
         QCOMPARE(int(servidor.pedidos().size()), 0);
+    }
+
+    // A grid product chosen after another product: the grid shows its own photo and every line
+    // it writes carries it, so the order list shows it too.
+    void fotoDoProdutoDaGrade()
+    {
+        HttpServidorTeste servidor;
+        QVERIFY(servidor.ativo());
+        servidor.publica("/CAMISAS_ MALHA/123_mini.jpg", jpegVermelho());
+        servidor.publica("/CAMISAS_ MALHA/500_mini.jpg", jpegAzul());
+        Tela t(true);
+        t.a.dm.url_fotos = servidor.url(QStringLiteral("/"));
+        t.a.Sql(QStringLiteral("update produtos set md5_foto = 'abc' where codigo in ('123', '500')"));
+        auto centro
+            = [](const QPixmap& px) { return px.toImage().pixelColor(px.width() / 2, px.height() / 2); };
+        auto vermelho = [](const QColor& c) { return c.red() > 150 && c.blue() < 100; };
+        auto azul = [](const QColor& c) { return c.blue() > 150 && c.red() < 100; };
+
+        // CAMISETA (red) on the quantity page.
+        QVERIFY(t.pesquisa(QStringLiteral("123")));
+        t.f->ListViewProdutoItemClick(0);
+        QCOMPARE(t.a.Pagina(), int(P::Quantidade));
+        QTRY_VERIFY_WITH_TIMEOUT(vermelho(centro(t.f->TabItemQuantidade->ImageProduto->pixmap())), 5000);
+
+        // Then VESTIDO (blue), sold by colour and size.
+        t.f->MudaPagina(P::Produto);
+        QVERIFY(t.pesquisa(QStringLiteral("500")));
+        t.f->ListViewProdutoItemClick(0);
+        auto* g = t.f->findChild<TFormProdutoGrade*>();
+        QVERIFY(g);
+        QTRY_VERIFY_WITH_TIMEOUT(azul(centro(g->ImageProduto->pixmap())), 5000);
+        g->ListViewProdutoCorItemClick(0);
+        g->Edit[0]->setText(QStringLiteral("2"));
+        g->Edit[1]->setText(QStringLiteral("1"));
+        QTest::mouseClick(g->BtnTamanhoConfirmar, Qt::LeftButton);
+        QVERIFY2(t.a.msgs.registros.isEmpty(), qPrintable(t.a.msgs.Textos().join(u'|')));
+        Query q(t.a.Banco(), QStringLiteral("select tamanho, foto from conta_itens where cod_prod = '500'"));
+        int linhas = 0;
+        while (q.next()) {
+            ++linhas;
+            QPixmap px;
+            QVERIFY2(px.loadFromData(q.value(1).toByteArray()), qPrintable(q.value(0).toString()));
+            QVERIFY(azul(centro(px)));
+        }
+        QCOMPARE(linhas, 2);
+        QPointer<TFormProdutoGrade> vivo(g);
+        QTest::mouseClick(g->BtnCorConfirmar, Qt::LeftButton);
+        QTRY_VERIFY(vivo.isNull());
+        QCOMPARE(t.a.Pagina(), int(P::Pedido));
+        const QIcon icone = t.f->TabItemPedido->ModeloItens->item(0)->data(Qt::DecorationRole).value<QIcon>();
+        QVERIFY(azul(centro(icone.pixmap(QSize(8, 8)))));
     }
 
     void miniaturaSemEnderecoDeFotos()

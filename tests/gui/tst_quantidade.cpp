@@ -3,10 +3,13 @@
 // screen over a small catalogue.
 
 #include "app/ui/DadosProduto.h"
+#include "common/Formatos.h"
+#include "pages/ui/PaginaPedido.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
 #include "support/Ambiente.h"
 #include "support/CatalogoPequeno.h"
+#include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 
 #include <QApplication>
@@ -54,6 +57,27 @@ struct Tela {
         if (!i.exec())
             qWarning("%s", qPrintable(i.error()));
         return a.Valor(QStringLiteral("select max(conta_itens_id) from conta_itens")).toInt();
+    }
+    // Switches to the typed quantity and types `texto`.
+    void digita(const QString& texto)
+    {
+        QTest::mouseClick(q->LabelQuantidade, Qt::LeftButton);
+        q->EditQuantidade->selectAll();
+        QTest::keyClicks(q->EditQuantidade, texto);
+    }
+    // A saved order, not yet taken by the back office, holding `quant` of the product.
+    void pedidoSalvo(const QString& produto, double quant)
+    {
+        a.Sql(QStringLiteral("insert into pedidos (data, status) values ('2024-03-01', 'I')"));
+        const QString id = a.Valor(QStringLiteral("select max(pedido_id) from pedidos")).toString();
+        a.Sql(QStringLiteral("insert into pedidos_itens (pedido_id, cod_prod, tamanho, quant_ped, preco,"
+                             " autoinc_tam) values (%1, '%2', 'UN', %3, 1, 1)")
+                  .arg(id, produto)
+                  .arg(quant));
+        a.Sql(QStringLiteral("insert into pedidos_cores (pedido_id, cod_prod, cod_cor, tamanho, quant)"
+                             " values (%1, '%2', 1, 'UN', %3)")
+                  .arg(id, produto)
+                  .arg(quant));
     }
     double quantGravada(const QString& produto)
     {
@@ -145,8 +169,114 @@ private Q_SLOTS:
         t.a.Clica("SpeedButtonMenos");
         t.a.Clica("BtnQuantidadeConfirmar");
         QCOMPARE(t.quantGravada(QStringLiteral("123")), 0.25);
-        QCOMPARE(t.a.Valor(QStringLiteral("select total from conta_itens")).toDouble(), 6.38); // 25,50 x ¼
+        // 25,50 x ¼ is 6,375: the line keeps it; only the text rounds it to the cent.
+        QCOMPARE(t.a.Valor(QStringLiteral("select total from conta_itens")).toDouble(), 6.375);
         QCOMPARE(t.a.Pagina(), int(P::Pedido));
+        QCOMPARE(
+            t.f->TabItemPedido->ModeloItens->item(0)->data(TMultiDetailItemAppearance::Detail3).toString(),
+            QStringLiteral("R$ 25,50 x ¼ = R$ 6,38"));
+    }
+
+    // A second tap on "Confirmar" (or one that arrives while the page changes) adds nothing;
+    // the next product chosen is confirmed as usual.
+    void confirmarDuasVezesGravaUmaLinha()
+    {
+        Tela t;
+        t.escolhe(QStringLiteral("123"));
+        t.q->BtnQuantidadeConfirmar->click();
+        t.q->BtnQuantidadeConfirmar->click();
+        QCOMPARE(t.a.Valor(QStringLiteral("select count(*) from conta_itens")).toInt(), 1);
+        QVERIFY(t.a.msgs.registros.isEmpty());
+        t.escolhe(QStringLiteral("700"));
+        t.a.Clica("BtnQuantidadeConfirmar");
+        QCOMPARE(t.a.Valor(QStringLiteral("select count(*) from conta_itens")).toInt(), 2);
+    }
+
+    // With stock reservation on, a fraction that is available is taken although the database's
+    // binary sums put the availability a hair below it (0,3 - 0,1 = 0,19999999999999998).
+    void fracaoDisponivelComReserva_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("0,2 of 0,3 - 0,1 -> added") << "0,2"
+                                                   << "";
+        QTest::newRow("0,201 of 0,3 - 0,1 -> refused")
+            << "0,201"
+            << "Solicitado 0,201, mas só esta disponível 0,2. Verifique!!";
+    }
+    void fracaoDisponivelComReserva()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, mensagem);
+        Tela t;
+        t.f->estado.empenha = true;
+        t.a.Sql(QStringLiteral("update produtos set estoque_atual = 0.3 where codigo = '700'"));
+        t.pedidoSalvo(QStringLiteral("700"), 0.1);
+        t.escolhe(QStringLiteral("700"));
+        t.digita(digitado);
+        t.a.Clica("BtnQuantidadeConfirmar");
+        QCOMPARE(t.a.msgs.Textos(), mensagem.isEmpty() ? QStringList() : QStringList { mensagem });
+        QCOMPARE(t.a.Valor(QStringLiteral("select count(*) from conta_itens")).toInt(),
+            mensagem.isEmpty() ? 1 : 0);
+    }
+
+    // Changing a line of the order being edited with reservation on: its own quantity is
+    // available again, the product's other lines are not.
+    void linhaEditadaComReserva_data()
+    {
+        QTest::addColumn<double>("estoque"); // estoque_detalhado of the size
+        QTest::addColumn<double>("salvo"); // held by a saved order not yet sent
+        QTest::addColumn<double>("linha"); // the line reopened
+        QTest::addColumn<double>("outra"); // another line of the product (0: none)
+        QTest::addColumn<QString>("disponivel"); // shown on the page
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("4 in stock, lines 3 and 1, 3 -> 3 available, kept")
+            << 4.0 << 0.0 << 3.0 << 1.0 << "3 UN"
+            << "3"
+            << "";
+        QTest::newRow("4 in stock, lines 3 and 1, 4 -> refused")
+            << 4.0 << 0.0 << 3.0 << 1.0 << "3 UN"
+            << "4"
+            << "Solicitado 4, mas só esta disponível 3. Verifique!!";
+        QTest::newRow("4 in stock, line 3 alone, 4 -> taken") << 4.0 << 0.0 << 3.0 << 0.0 << "4 UN"
+                                                              << "4"
+                                                              << "";
+        QTest::newRow("0,3 in stock, 0,1 saved, line 0,1, 0,2 -> taken")
+            << 0.3 << 0.1 << 0.1 << 0.0 << "0,2 UN"
+            << "0,2"
+            << "";
+    }
+    void linhaEditadaComReserva()
+    {
+        QFETCH(double, estoque);
+        QFETCH(double, salvo);
+        QFETCH(double, linha);
+        QFETCH(double, outra);
+        QFETCH(QString, disponivel);
+        QFETCH(QString, digitado);
+        QFETCH(QString, mensagem);
+        Tela t;
+        t.f->estado.empenha = true;
+        t.a.Sql(
+            QStringLiteral("update estoque_detalhado set quant = %1 where cod_prod = '800'").arg(estoque));
+        if (salvo > 0)
+            t.pedidoSalvo(QStringLiteral("800"), salvo);
+        const int id = t.linha(QStringLiteral("800"), linha);
+        if (outra > 0)
+            t.linha(QStringLiteral("800"), outra);
+        t.f->AbreItemNaQuantidade(id);
+        QVERIFY2(t.q->LabelDetalhes->text().startsWith(disponivel), qPrintable(t.q->LabelDetalhes->text()));
+        t.digita(digitado);
+        t.a.Clica("BtnQuantidadeConfirmar");
+        QCOMPARE(t.a.msgs.Textos(), mensagem.isEmpty() ? QStringList() : QStringList { mensagem });
+        double esperada = linha;
+        if (mensagem.isEmpty())
+            LeQuantidade(digitado, &esperada);
+        QCOMPARE(t.a.Valor(QStringLiteral("select quant from conta_itens where conta_itens_id = %1").arg(id))
+                     .toDouble(),
+            esperada);
+        QCOMPARE(t.a.Pagina(), mensagem.isEmpty() ? int(P::Pedido) : int(P::Quantidade));
     }
 
     void quantidadeDigitada_data()

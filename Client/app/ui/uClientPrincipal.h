@@ -60,6 +60,9 @@ public:
     bool EnviadoDaConfig = false; // the settings page sent the user to log in first
     int ItemEditado = 0; // conta_itens_id of the line reopened on the quantity page; 0 = new
     bool ModoFracao = false; // fractional quantities accepted for the current product
+    // The quantity page's confirm has started writing its line: further taps do nothing until
+    // the page is opened again for a line (or the write failed and the user may try again).
+    bool ConfirmandoItem = false;
     bool PlanoIncluido = false; // "Plano" was added to the payment forms (edition 'F')
 
     // ---- Screen parts
@@ -252,6 +255,8 @@ public:
 
 Q_SIGNALS:
     void paginaMostrada(int pagina);
+    // The quantity page's product picture changed (a product chosen, or its photo arrived).
+    void fotoQuantidadeMudou();
 
 protected:
     void keyReleaseEvent(QKeyEvent* ev) override;
@@ -260,6 +265,7 @@ protected:
 
 private:
     void MontaTela();
+    bool GravaItemQuantidade(); // the quantity page's confirm; true when the line was written
     void LigaSinais();
     void LigaSinaisConfig();
     void LigaSinaisLogin();

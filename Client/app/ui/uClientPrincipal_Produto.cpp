@@ -367,13 +367,15 @@ void TFormPrincipal::ListViewProdutoItemClick(int linha)
     const MemTable& t = d.FDMemTableProdutos;
     const QString codigo = item->data(PaginaProduto::PapelCodigo).toString();
 
-    // The photo of the chosen product: the one already shown, and a download at once.
+    // The photo of the chosen product goes to the quantity page's picture, which the quantity
+    // page and the grid show and copy into the lines: the one already downloaded, else none
+    // until the download asked for here at once arrives.
     d.linhaEscolhida = linha;
     const QByteArray baixada = d.Fotos->foto(linha);
     QPixmap foto;
     if (baixada.isEmpty() || !foto.loadFromData(baixada))
         foto = QPixmap();
-    d.fotoQuantidade = foto;
+    MostraFotoQuantidade(foto);
     if (foto.isNull() && !item->data(PaginaProduto::PapelMd5Foto).toString().isEmpty())
         d.Fotos->enfileiraPrimeiro(
             linha, EnderecoFoto::miniatura(dm.url_fotos, ClasseProduto(dm, codigo), codigo));

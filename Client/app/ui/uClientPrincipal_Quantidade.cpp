@@ -10,12 +10,12 @@
 #include "common/uUtil.h"
 #include "order/Catalogo.h"
 #include "order/ItensConta.h"
+#include "order/ValorItem.h"
 #include "pages/ui/PaginaQuantidade.h"
 #include "ui/Fotos.h"
 #include "ui/uComponentes.h"
 #include "ui/uMensagens.h"
 
-#include <QBuffer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -74,17 +74,6 @@ QString TextoRotulo(double quantidade)
     return NumeroPadrao(quantidade);
 }
 
-QByteArray Png(const QPixmap& px)
-{
-    QByteArray bytes;
-    if (px.isNull())
-        return bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    px.save(&b, "PNG");
-    return bytes;
-}
-
 void InstalaValidadorQuantidade(QLineEdit* edit)
 {
     if (!edit->validator())
@@ -113,6 +102,7 @@ void TFormPrincipal::MostraFotoQuantidade(const QPixmap& foto)
     DadosProduto().fotoQuantidade = foto;
     TabItemQuantidade->ImageProduto->setPixmap(
         FotoCircular(foto.isNull() ? FotoNaoEncontrada() : foto, TabItemQuantidade->ImageProduto->width()));
+    Q_EMIT fotoQuantidadeMudou();
 }
 
 void TFormPrincipal::AbreQuantidadeNovaLinha(int linha, const QVariant& cor, const QString& tamanho)
@@ -129,6 +119,7 @@ void TFormPrincipal::AbreQuantidadeNovaLinha(int linha, const QVariant& cor, con
         return;
     }
     ItemEditado = 0;
+    ConfirmandoItem = false;
     d.linhaEscolhida = linha;
     d.corEscolhida = cor;
     d.tamanhoEscolhido = tamanho;
@@ -172,6 +163,7 @@ void TFormPrincipal::AbreItemNaQuantidade(int contaItensId)
         return;
     }
     ItemEditado = contaItensId;
+    ConfirmandoItem = false;
     ModoFracao = false;
     estado.Codigo_Produto_Foto = item.codProd;
     d.linhaEscolhida = -1;
@@ -280,6 +272,16 @@ void TFormPrincipal::ImageProdutoClick()
 
 void TFormPrincipal::BtnQuantidadeConfirmarClick()
 {
+    // One line per confirm: a second tap while (or after) the line is written does nothing.
+    if (ConfirmandoItem)
+        return;
+    ConfirmandoItem = true;
+    if (!GravaItemQuantidade())
+        ConfirmandoItem = false;
+}
+
+bool TFormPrincipal::GravaItemQuantidade()
+{
     TDadosProduto& d = DadosProduto();
     PaginaQuantidade* q = TabItemQuantidade;
     const bool digitada = !q->EditQuantidade->isHidden();
@@ -291,7 +293,7 @@ void TFormPrincipal::BtnQuantidadeConfirmarClick()
         if (!LeQuantidade(texto, &quantidade)) {
             Mensagens().Mensagem(kQuantidadeInvalida);
             q->EditQuantidade->setFocus();
-            return;
+            return false;
         }
     } else {
         texto = q->LabelQuantidade->text();
@@ -299,25 +301,25 @@ void TFormPrincipal::BtnQuantidadeConfirmarClick()
         quantidade = ValorRotulo(texto, &ok);
         if (!ok) {
             Mensagens().Mensagem(kQuantidadeInvalida);
-            return;
+            return false;
         }
     }
     quantidade = uUtil::RoundTo(quantidade, 3);
     if (quantidade < 0.0005) {
         Mensagens().Mensagem(texto + QLatin1Char(' ') + kQuantidadeInvalida);
-        return;
+        return false;
     }
     if (estado.empenha) {
         double disponivel = 0;
         if (!LeQuantidade(d.estoqueTexto, &disponivel))
             disponivel = 0;
-        if (quantidade > uUtil::RoundTo(disponivel, 3)) {
+        if (QuantidadeExcede(quantidade, disponivel)) {
             Mensagens().Mensagem(QStringLiteral("Solicitado ") + FormataNumero(quantidade, Padrao::Quantidade)
                 + QStringLiteral(", mas só esta disponível ") + FormataNumero(disponivel, Padrao::Quantidade)
                 + QStringLiteral(". Verifique!!"));
             if (digitada)
                 q->EditQuantidade->setFocus();
-            return;
+            return false;
         }
     }
     QString erro;
@@ -327,11 +329,11 @@ void TFormPrincipal::BtnQuantidadeConfirmarClick()
         ok = AtualizaItemConta(dm, ItemEditado, quantidade, obs, &erro);
     } else {
         ok = InsereItemConta(dm, d.FDMemTableProdutos, d.linhaEscolhida, quantidade,
-            q->EditObservacao->text(), Png(d.fotoQuantidade), nullptr, &erro);
+            q->EditObservacao->text(), FotoPng(d.fotoQuantidade), nullptr, &erro);
     }
     if (!ok) {
         Mensagens().Mensagem(QStringLiteral("Não foi possível gravar o item.\r\n") + erro);
-        return;
+        return false;
     }
     ItemEditado = 0;
     ModoFracao = false;
@@ -339,6 +341,7 @@ void TFormPrincipal::BtnQuantidadeConfirmarClick()
     q->LabelCaptionQuantidade->hide();
     q->BtnQuantidadeExcluir->hide();
     MudaPagina(Pedido); // its entry step reopens the lines and their photos
+    return true;
 }
 
 void TFormPrincipal::BtnQuantidadeExcluirClick()

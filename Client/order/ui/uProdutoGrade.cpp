@@ -1,14 +1,20 @@
 #include "order/ui/uProdutoGrade.h"
 
+#include "app/ui/DadosProduto.h"
 #include "app/ui/uClientPrincipal.h"
 #include "common/Documentos.h"
 #include "common/Formatos.h"
+#include "common/uUtil.h"
 #include "order/Cabecalho.h"
 #include "order/Catalogo.h"
+#include "order/ItensConta.h"
+#include "order/SubTotais.h"
+#include "order/ValorItem.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaPedido.h"
 #include "pages/ui/PaginaQuantidade.h"
 #include "store/Db.h"
+#include "ui/Fotos.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
 #include "ui/uMensagens.h"
@@ -326,7 +332,7 @@ bool TFormProdutoGrade::FormShow()
     }
     const QString nome = FDMemTableProdutos.texto(0, QStringLiteral("NOME"));
     tipoPreco_ = FDMemTableProdutos.texto(0, QStringLiteral("TIPO_PRECO"));
-    foto_ = FDMemTableProdutos.blob(0, QStringLiteral("FOTO"));
+    fotoCatalogo_ = FDMemTableProdutos.blob(0, QStringLiteral("FOTO"));
 
     PaginaCliente* cab = principal_.TabItemCliente;
     LabelCPF->setText(cab->EditClienteCPF->text());
@@ -337,15 +343,30 @@ bool TFormProdutoGrade::FormShow()
         LabelProduto->setText(nome + QStringLiteral(" - R$ ")
             + FormataNumero(FDMemTableProdutos.real(0, QStringLiteral("PRECO_UTILIZADO")), "###,##0.00"));
     LabelObs->setText(QStringLiteral("Observação para o produto ") + nome);
-    QPixmap figura = principal_.TabItemQuantidade->ImageProduto->pixmap();
-    if (figura.isNull() && !foto_.isEmpty())
-        figura.loadFromData(foto_);
-    ImageProduto->setPixmap(figura);
+    AtualizaFoto();
+    connect(&principal_, &TFormPrincipal::fotoQuantidadeMudou, this, &TFormProdutoGrade::AtualizaFoto);
 
     MostraCores();
     AtualizaTotais();
     TabControl->setCurrentWidget(TabItemCor);
     return true;
+}
+
+// The product picture: the one the main screen's quantity page holds for the product just chosen
+// (its photo may arrive while this screen is open), else the photo the catalogue keeps for it.
+// The header shows it and every line written here carries it.
+void TFormProdutoGrade::AtualizaFoto()
+{
+    QPixmap foto = principal_.DadosProduto().fotoQuantidade;
+    if (!foto.isNull()) {
+        fotoLinhas_ = FotoPng(foto);
+    } else if (!fotoCatalogo_.isEmpty() && foto.loadFromData(fotoCatalogo_)) {
+        fotoLinhas_ = fotoCatalogo_;
+    } else {
+        foto = QPixmap();
+        fotoLinhas_.clear();
+    }
+    ImageProduto->setPixmap(FotoCircular(foto.isNull() ? FotoNaoEncontrada() : foto, ImageProduto->width()));
 }
 
 QString TFormProdutoGrade::ResumoCor(int codigoCor, QString* erro, bool* ok)
@@ -406,16 +427,20 @@ void TFormProdutoGrade::MostraCores()
 
 void TFormProdutoGrade::AtualizaTotais()
 {
-    Query q(principal_.dm.db,
-        QStringLiteral("select count(*), sum(quant), sum(total) from conta_itens where cod_prod = :PROD"));
+    Query q(principal_.dm.db, QStringLiteral("select quant, total from conta_itens where cod_prod = :PROD"));
     q.bind(QStringLiteral(":PROD"), codProduto_);
-    const bool tem = q.next() && q.value(0).toInt() > 0;
+    QVector<ItemValor> itens;
+    while (q.next())
+        itens.append({ q.value(0).toDouble(), q.value(1).toDouble() });
+    // Summed exactly, as the order's totals are.
+    const SubTotais s = CalculaSubTotais(itens, 0, 0);
+    const bool tem = !itens.isEmpty();
     LabelQuantidadeTotal->setVisible(tem);
     LabelValorTotal->setVisible(tem);
     if (!tem)
         return;
-    LabelQuantidadeTotal->setText(QStringLiteral("Quant.: ") + NumeroPadrao(q.value(1).toDouble()));
-    LabelValorTotal->setText(QStringLiteral("R$ ") + FormataNumero(q.value(2).toDouble(), "#,##0.00"));
+    LabelQuantidadeTotal->setText(QStringLiteral("Quant.: ") + NumeroPadrao(s.quantidade));
+    LabelValorTotal->setText(QStringLiteral("R$ ") + FormataNumero(s.totalProdutos, "#,##0.00"));
 }
 
 // ---------------------------------------------------------------- size page
@@ -436,6 +461,7 @@ void TFormProdutoGrade::ListViewProdutoCorItemClick(int linha)
         return;
     }
     CorAtual = linha;
+    gravandoCor_ = false;
     LabelTamanhoCaption->setText(nome + QStringLiteral(" - ") + cores.texto(linha, QStringLiteral("NOME_COR"))
         + QStringLiteral(" - R$ ")
         + FormataNumero(FDMemTableProdutos.real(0, QStringLiteral("PRECO_UTILIZADO")), "###,##0.00"));
@@ -503,99 +529,59 @@ void TFormProdutoGrade::BtnTamanhoVoltarClick()
 
 void TFormProdutoGrade::BtnTamanhoConfirmarClick()
 {
-    if (CorAtual < 0)
+    // The colour is written once per opening of its size page: a second tap does nothing.
+    if (CorAtual < 0 || gravandoCor_)
         return;
     TDMConta& dm = principal_.dm;
-    // 1. Every typed quantity is checked before anything is written.
+    // 1. Every typed quantity is checked before anything is written; quantities are compared
+    //    with the availability at their 3 decimal places.
+    QVector<TamanhoGrade> tamanhos;
+    QStringList resumo;
+    const bool porTamanho = tipoPreco_ == QLatin1String("2");
+    const double precoProduto = FDMemTableProdutos.real(0, QStringLiteral("PRECO_UTILIZADO"));
     for (int i = 0; i < numTamanhos_; ++i) {
         const QString texto = Edit[i]->text().trimmed();
         if (texto.isEmpty())
             continue;
-        const double q = LeBox(texto);
+        const double q = uUtil::RoundTo(LeBox(texto), kCasasQuantidade);
         if (q < kQuantMinima) {
             Mensagens().Mensagem(texto + QStringLiteral(" Quantidade inválida, informe novamente"));
             return;
         }
         const double disponivel = FDMemTableProdutoTamanho.real(i, QStringLiteral("ESTOQUE"));
-        if (dm.estado.empenha && q > disponivel) {
+        const QString tamanho = LblTam[i]->property("tamanho").toString();
+        if (dm.estado.empenha && QuantidadeExcede(q, disponivel)) {
             Mensagens().Mensagem(QStringLiteral("Solicitado ") + FormataNumero(q, "#,##0.###")
-                + QStringLiteral(" do tamanho ") + LblTam[i]->property("tamanho").toString()
-                + QStringLiteral(", mas só esta disponível ") + FormataNumero(disponivel, "#,##0.###")
-                + QStringLiteral(". Verifique!!"));
+                + QStringLiteral(" do tamanho ") + tamanho + QStringLiteral(", mas só esta disponível ")
+                + FormataNumero(disponivel, "#,##0.###") + QStringLiteral(". Verifique!!"));
             Edit[i]->setFocus();
             return;
         }
+        TamanhoGrade t;
+        t.tamanho = tamanho;
+        t.autoinc = LblTam[i]->property("autoinc");
+        t.quant = q;
+        t.preco = porTamanho ? LblTam[i]->property("preco").toDouble() : precoProduto;
+        tamanhos.append(t);
+        resumo << ParteResumo(q, tamanho);
     }
 
-    // 2-5. The colour's lines are replaced as a whole: all or nothing.
+    // 2-5. The colour's lines are replaced as a whole, all or nothing.
     const MemTable& cores = FDMemTableProdutoCor;
-    const QVariant cor = cores.valor(CorAtual, QStringLiteral("COD_COR"));
-    const QString obs = PreparaObsItem(EditObs->text());
-    const bool porTamanho = tipoPreco_ == QLatin1String("2");
-    const double precoProduto = FDMemTableProdutos.real(0, QStringLiteral("PRECO_UTILIZADO"));
-    QStringList resumo;
+    CorGrade cor;
+    cor.codProd = codProduto_;
+    cor.nome = FDMemTableProdutos.valor(0, QStringLiteral("NOME"));
+    cor.codigoCor = cores.valor(CorAtual, QStringLiteral("COD_COR"));
+    cor.codigoCorForn = cores.valor(CorAtual, QStringLiteral("COD_COR_FORN"));
+    cor.nomeCor = cores.valor(CorAtual, QStringLiteral("NOME_COR"));
+    cor.observacao = PreparaObsItem(EditObs->text());
+    cor.foto = fotoLinhas_;
+    gravandoCor_ = true;
     QString erro;
-    {
-        Transaction transacao(dm.db);
-        bool ok = transacao.begun();
-        if (!ok)
-            erro = transacao.error();
-        if (ok) {
-            Query del(dm.db,
-                QStringLiteral("delete from conta_itens where cod_prod = :PROD and codigo_cor = :COR"));
-            del.bind(QStringLiteral(":PROD"), codProduto_).bind(QStringLiteral(":COR"), cor);
-            ok = del.exec();
-            if (!ok)
-                erro = del.error();
-        }
-        for (int i = 0; ok && i < numTamanhos_; ++i) {
-            const double q = std::round(LeBox(Edit[i]->text()) * 1000.0) / 1000.0;
-            if (Edit[i]->text().trimmed().isEmpty() || q <= kQuantMinima)
-                continue;
-            const double preco = porTamanho ? LblTam[i]->property("preco").toDouble() : precoProduto;
-            const QString tamanho = LblTam[i]->property("tamanho").toString();
-            Query ins(dm.db,
-                QStringLiteral(
-                    "insert into conta_itens (cod_prod, nome, observacao, quant, preco, total, origem,"
-                    " quant_cancelar, acrescimo, desconto, atendente, foto, codigo_cor, codigo_cor_forn,"
-                    " nome_cor, tamanho, autoinc) values (:cod_prod, :nome, :observacao, :quant, :preco,"
-                    " :total, 0, 0, 0, 0, :atendente, :foto, :codigo_cor, :codigo_cor_forn, :nome_cor,"
-                    " :tamanho, :autoinc)"));
-            ins.bind(QStringLiteral(":cod_prod"), codProduto_)
-                .bind(QStringLiteral(":nome"), FDMemTableProdutos.valor(0, QStringLiteral("NOME")))
-                .bind(QStringLiteral(":observacao"), obs)
-                .bind(QStringLiteral(":quant"), q)
-                .bind(QStringLiteral(":preco"), preco)
-                .bind(QStringLiteral(":total"), q * preco)
-                .bind(QStringLiteral(":atendente"), dm.estado.AtendenteLogin)
-                .bind(QStringLiteral(":foto"), foto_.isEmpty() ? QVariant() : QVariant(foto_))
-                .bind(QStringLiteral(":codigo_cor"), cor)
-                .bind(
-                    QStringLiteral(":codigo_cor_forn"), cores.valor(CorAtual, QStringLiteral("COD_COR_FORN")))
-                .bind(QStringLiteral(":nome_cor"), cores.valor(CorAtual, QStringLiteral("NOME_COR")))
-                .bind(QStringLiteral(":tamanho"), tamanho)
-                .bind(QStringLiteral(":autoinc"), LblTam[i]->property("autoinc"));
-            ok = ins.exec();
-            if (!ok)
-                erro = ins.error();
-            resumo << ParteResumo(q, tamanho);
-        }
-        if (ok) {
-            Query up(
-                dm.db, QStringLiteral("UPDATE conta_itens SET observacao = :OBS WHERE cod_prod = :PROD"));
-            up.bind(QStringLiteral(":OBS"), obs).bind(QStringLiteral(":PROD"), codProduto_);
-            ok = up.exec();
-            if (!ok)
-                erro = up.error();
-        }
-        if (ok && !transacao.commit()) {
-            ok = false;
-            erro = transacao.error();
-        }
-        if (!ok) {
-            Mensagens().Mensagem(QStringLiteral("Não foi possível gravar os itens da cor: ") + erro);
-            return;
-        }
+    if (!GravaCorGrade(dm, cor, tamanhos, &erro)) {
+        gravandoCor_ = false;
+        Mensagens().Mensagem(QStringLiteral("Não foi possível gravar os itens da cor: ") + erro);
+        return;
     }
     FDMemTableProdutoCor.define(
         CorAtual, QStringLiteral("QUANTIDADE"), resumo.join(QStringLiteral(" | ")).left(kMaxResumo));
@@ -608,6 +594,10 @@ void TFormProdutoGrade::BtnTamanhoConfirmarClick()
 
 void TFormProdutoGrade::BtnCorConfirmarClick()
 {
+    // Closing runs once: a second tap while the screen goes away does nothing.
+    if (fechando_)
+        return;
+    fechando_ = true;
     Fecha();
 }
 

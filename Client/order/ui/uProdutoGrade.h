@@ -81,6 +81,7 @@ protected:
 
 private:
     void Fecha();
+    void AtualizaFoto();
     void MostraCores();
     void AtualizaTotais();
     bool CarregaResumos(QString* erro);
@@ -90,7 +91,10 @@ private:
     QString codProduto_;
     QString tipoPreco_;
     int numTamanhos_ = 0;
-    QByteArray foto_;
+    QByteArray fotoCatalogo_; // produtos.foto, used when no photo of the product was downloaded
+    QByteArray fotoLinhas_; // the picture every line written here carries (PNG or the catalogue's)
+    bool gravandoCor_ = false; // BtnTamanhoConfirmar is writing: further taps do nothing
+    bool fechando_ = false; // BtnCorConfirmar has closed the screen: further taps do nothing
     std::function<void()> aoFechar_;
 };
 
