@@ -215,6 +215,33 @@ private Q_SLOTS:
         QCOMPARE(linhas.value(0).trimmed(), QStringLiteral("1"));
     }
 
+    // A double tap on "Confirmar": the second tap, while the sheet slides away, does nothing, so
+    // the user reads only the success. A refused confirmation leaves the button working.
+    void toqueDuploEmConfirmar()
+    {
+        Ambiente a;
+        PedidoParaFechar(a);
+        TFormPrincipal& f = AbrePaginaPedido(a, u'N', 0);
+        f.estado.CodigoCliente = 5;
+        auto* s = AbreFolha<TfPergunta>(a, "BtnPedidoConfirmar");
+        QVERIFY(s);
+        QTest::mouseClick(s->BtnConfirmar, Qt::LeftButton);
+        QCOMPARE(
+            a.msgs.Textos(), QStringList { QStringLiteral("Selecione a opção pedido ou venda direta.") });
+        a.msgs.Limpa();
+        s->RadBtnPedido->click();
+        QTest::mouseClick(s->BtnConfirmar, Qt::LeftButton);
+        QVERIFY(Tformmodal::GetInstance()->Aberto()); // still sliding away
+        QTest::mouseClick(s->BtnConfirmar, Qt::LeftButton);
+        QTest::mouseClick(s->BtnVoltar, Qt::LeftButton);
+        QVERIFY(EsperaFolhaFechar());
+        QCOMPARE(a.msgs.Textos(), QStringList { QStringLiteral("Pedido registrado com sucesso.\r\n") });
+        QCOMPARE(a.Valor(QStringLiteral("select count(*) from pedidos")).toInt(), 1);
+        QCOMPARE(a.Pagina(), int(P::Menu));
+        // The choices were remembered: the sheet was closed by its confirmation, not by "Voltar".
+        QVERIFY(QFile::exists(ArquivoConfigPergunta()));
+    }
+
     void verificacoes_data()
     {
         QTest::addColumn<QString>("caso");

@@ -249,13 +249,7 @@ void TFormPrincipal::ReabreItensPedido()
         item->setData(l.contaItensId, kPapelItem);
         item->setData(l.observacao, TMultiDetailItemAppearance::Detail1);
         item->setData(l.corTamanho, TMultiDetailItemAppearance::Detail2);
-        // Half and quarter quantities read as "½" and "¼" in the price line too.
-        QString uniQtdTot = l.uniQtdTot;
-        if (l.quantidade == QStringLiteral("½") || l.quantidade == QStringLiteral("¼"))
-            uniQtdTot = QStringLiteral("R$ ") + FormataNumero(l.preco, Padrao::PrecoItem)
-                + QStringLiteral(" x ") + l.quantidade + QStringLiteral(" = R$ ")
-                + FormataNumero(l.total, Padrao::PrecoItem);
-        item->setData(uniQtdTot, TMultiDetailItemAppearance::Detail3);
+        item->setData(l.uniQtdTot, TMultiDetailItemAppearance::Detail3);
         QPixmap foto;
         if (!l.foto.isEmpty() && foto.loadFromData(l.foto))
             item->setData(QIcon(foto), Qt::DecorationRole);
@@ -338,6 +332,9 @@ void TFormPrincipal::BtnPedidoExluirClick()
 // user in edition 'N' gets the closing sheet, which saves the order itself.
 void TFormPrincipal::BtnPedidoConfirmarClick()
 {
+    // The save of a confirmed order is already on its way: a second tap does nothing.
+    if (Timer_Efetua_Ped->isActive())
+        return;
     const Confirmacao c = ConfirmaPedido(dm);
     switch (c.acao) {
     case AcaoConfirmar::Aviso:

@@ -470,6 +470,9 @@ EscolhasFechamento TfPergunta::Escolhas() const
 
 void TfPergunta::BtnConfirmarClick()
 {
+    if (confirmando_)
+        return;
+    confirmando_ = true;
     // The print server as the settings page holds it.
     ConfigImpressao impressora;
     impressora.ip = principal_.TabItemConfig->EditConfigIP->text();
@@ -483,8 +486,12 @@ void TfPergunta::BtnConfirmarClick()
     if (!r.salvo) {
         if (!r.mensagem.isEmpty())
             Mensagens().Mensagem(r.mensagem);
+        confirmando_ = false;
         return;
     }
+    // Saved: the sheet only goes away now; its buttons no longer act.
+    BtnConfirmar->setEnabled(false);
+    BtnVoltar->setEnabled(false);
     principal_.estado.Compartilhar = CheckCompartilhar->isChecked();
     if (!r.mensagem.isEmpty())
         Mensagens().Mensagem(r.mensagem);
@@ -499,6 +506,8 @@ void TfPergunta::BtnConfirmarClick()
 
 void TfPergunta::BtnVoltarClick()
 {
+    if (confirmando_)
+        return;
     voltou_ = true;
     esconde();
 }

@@ -82,6 +82,10 @@ private:
     TFormPrincipal& principal_;
     bool carregando_ = false; // the loading flag (Tag of ChkBoxRecebimento)
     bool voltou_ = false; // left through "Voltar" (the form's Tag)
+    // "Confirmar" is running or has saved the order: further taps (a double tap, or one while the
+    // sheet slides away) do nothing. Cleared when a check or the save fails, so the user can try
+    // again.
+    bool confirmando_ = false;
     QVector<ItemLista> classificacoes_;
     QVector<ItemLista> tiposVenda_;
 };

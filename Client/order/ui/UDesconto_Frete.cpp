@@ -226,7 +226,8 @@ bool TDesconto_Frete::Recalcula(bool iniciando, bool tira_foco)
 
 void TDesconto_Frete::BtnConfirmarClick()
 {
-    if (!aberto)
+    // Once stored, the sheet only slides away: a second tap does not store again.
+    if (!aberto || saindo_)
         return;
     calculo.porPercentual = RadioPerc->isChecked();
     QString mensagem;
@@ -244,6 +245,8 @@ void TDesconto_Frete::BtnConfirmarClick()
 
 void TDesconto_Frete::BtnVoltarClick()
 {
+    if (saindo_)
+        return;
     esconde();
 }
 
