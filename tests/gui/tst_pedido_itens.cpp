@@ -214,6 +214,26 @@ private Q_SLOTS:
             QCOMPARE(f.estado.vpedido_id, a.Valor(QStringLiteral("select pedido_id from pedidos")).toInt());
     }
 
+    // A second tap while the save it started is pending asks nothing and saves nothing more.
+    void toqueDuploEmConfirmar()
+    {
+        Ambiente a;
+        PedidoComFracoes(a);
+        TFormPrincipal& f = AbrePaginaPedido(a, u'N', 1);
+        f.estado.CodigoCliente = 5;
+        a.msgs.Responde(Resposta::Nao);
+        a.Clica("BtnPedidoConfirmar");
+        a.Clica("BtnPedidoConfirmar");
+        QTRY_COMPARE_WITH_TIMEOUT(Conta(a, "pedidos"), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.msgs.registros.size(), 2, 2000);
+        QCOMPARE(a.msgs.Textos(),
+            (QStringList { QStringLiteral("Deseja compartilhar o pedido?"),
+                QStringLiteral("Pedido registrado com sucesso.\r\n") }));
+        QTest::qWait(300);
+        QCOMPARE(a.msgs.registros.size(), 2);
+        QCOMPARE(a.Pagina(), int(P::Menu));
+    }
+
     void gravacaoRecusadaMantemOPedido()
     {
         Ambiente a;
