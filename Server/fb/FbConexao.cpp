@@ -316,6 +316,11 @@ bool TipoDeDados(TipoInstrucao tipo)
     }
 }
 
+QString MensagemSemTabela()
+{
+    return QStringLiteral("A instrução não devolve uma tabela; nada foi executado.");
+}
+
 QString MensagemTimeout(int ms)
 {
     return QStringLiteral("Timeout: a instrução passou de %1 ms e foi cancelada no banco de dados.").arg(ms);
@@ -500,6 +505,10 @@ bool Conexao::Executa(const QString& sql, const Opcoes& opcoes, Resultado* resul
         meta = stmt->getOutputMetadata(&st);
         const unsigned n = meta->getCount(&st);
         r.temLinhas = n > 0;
+        if (opcoes.exigeLinhas && n == 0) {
+            falha = MensagemSemTabela();
+            throw 0;
+        }
         std::vector<LeitorColuna> leitores(n);
         for (unsigned i = 0; i < n; ++i) {
             LeitorColuna& l = leitores[i];

@@ -68,6 +68,9 @@ struct Opcoes {
     // Called after prepare with the statement's kind; returning false (with a message) refuses
     // the statement before it runs. Empty: everything runs.
     std::function<bool(TipoInstrucao, QString*)> aceita;
+    // True: a statement without a cursor or output values (a plain INSERT, UPDATE, DELETE, an
+    // EXECUTE BLOCK without RETURNS) is refused before it runs, with MensagemSemTabela.
+    bool exigeLinhas = false;
     bool guardaLinhas = true; // false: rows are fetched (the statement runs whole) but not kept
     qint64 maxLinhas = 0; // 0: no limit; past it the call fails and rolls back
     qint64 maxBytes = 0; // approximate size of the kept values; 0: no limit
@@ -80,6 +83,9 @@ struct Resultado {
     TabelaResultado tabela;
     qint64 linhas = 0; // rows fetched
 };
+
+// Refusal of Opcoes::exigeLinhas.
+QString MensagemSemTabela();
 
 // Texts of the time-out failure; it contains "Timeout" on purpose (the app retries on it).
 QString MensagemTimeout(int ms);
