@@ -283,6 +283,12 @@ RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int t
     };
     op.exigeLinhas = selecao;
     op.guardaLinhas = selecao;
+    // Rows go straight from the database's buffers into the reply, after its opening.
+    QByteArray linhas;
+    if (selecao) {
+        linhas.reserve(64 * 1024);
+        op.linhasJson = &linhas;
+    }
     op.maxLinhas = cfg_.linhasMax;
     op.maxBytes = cfg_.bytesMax;
     op.tempoLimiteMs = int(qMax<qint64>(
@@ -302,8 +308,17 @@ RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int t
         return mensagem(erro, resultado);
     }
     reg->resultado = QStringLiteral("ok");
-    return Json(selecao ? protocolo::RespostaTabela(QString(), &r.tabela)
-                        : protocolo::RespostaExecucao(QString(), true));
+    if (!selecao)
+        return Json(protocolo::RespostaExecucao(QString(), true));
+    RespostaHttp resposta;
+    std::string& corpo = resposta.corpo;
+    QByteArray abertura("{\"result\":[\"\",");
+    AbreTabelaJson(r.tabela.colunas, &abertura);
+    corpo.reserve(size_t(abertura.size() + linhas.size() + 8));
+    corpo.append(abertura.constData(), size_t(abertura.size()));
+    corpo.append(linhas.constData(), size_t(linhas.size()));
+    corpo.append("]}]}");
+    return resposta;
 }
 
 RespostaHttp Servico::chamaDiretorio(const QStringList& args, int tempoMs, Registro* reg)

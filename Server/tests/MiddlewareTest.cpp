@@ -2,6 +2,7 @@
 // authentication, the target allow-list, time-outs, limits and the log.
 
 #include "FixtureMiddleware.h"
+#include "MaiorInstrucao.h"
 #include "server/CifraCredencial.h"
 
 #include <QElapsedTimer>
@@ -379,6 +380,25 @@ TEST_F(Middleware, LogSemSegredosNemDados)
              kFrase, kSegredo, Bancos::instancia().fb.arquivo(), QStringLiteral("senha;do,leitor"),
              QStringLiteral("alvos;demo") })
         EXPECT_FALSE(log.contains(proibido)) << S(proibido);
+}
+
+TEST_F(Middleware, MaiorBlocoDoAppPassaPeloLimitePadraoDeUri)
+{
+    qsizetype maior = 0;
+    for (int i = 0; i < 20; ++i)
+        maior = qMax(maior, CaminhoMaximo(kFrase, kSegredo).size());
+    EXPECT_LT(maior, middleware::Configuracao().uriMax)
+        << "o limite padrão fica acima do maior pedido do app";
+    // The block itself, sent for real: 16 rows stored with their widest texts.
+    ASSERT_TRUE(Executa(*m_, Sql("delete from itens_pedido")).ok);
+    const RespostaExecucao r = Executa(*m_, Sql(BlocoItensMaximo()));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.ok) << S(r.msg);
+    const RespostaSelecao s
+        = Seleciona(*m_, Sql("select count(*) n, min(obs) o, max(quant) q from itens_pedido"));
+    EXPECT_EQ(s.tabela.valor(0, "N").toLongLong(), 16);
+    EXPECT_EQ(s.tabela.valor(0, "O").toString(), QString(200, QLatin1Char('%')));
+    EXPECT_EQ(s.tabela.valor(0, "Q").toString(), "-999999999999.9990");
 }
 
 TEST(MiddlewareLimites, LinhasEFilaDeRequisicoes)
