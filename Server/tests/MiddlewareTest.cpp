@@ -401,6 +401,20 @@ TEST_F(Middleware, MaiorBlocoDoAppPassaPeloLimitePadraoDeUri)
     EXPECT_EQ(s.tabela.valor(0, "Q").toString(), "-999999999999.9990");
 }
 
+TEST(MiddlewarePool, ConexoesOciosasSaoFechadas)
+{
+    middleware::Configuracao cfg = ConfiguracaoTeste();
+    cfg.ociosaSegundos = 1;
+    MiddlewareTeste m(cfg);
+    ASSERT_TRUE(m.ok()) << S(m.erro());
+    EXPECT_TRUE(Seleciona(m, Sql("select 1 from rdb$database")).temTabela);
+    EXPECT_EQ(m.servico().conexoesFirebird(), 1);
+    QThread::msleep(1100);
+    m.servico().Varre();
+    EXPECT_EQ(m.servico().conexoesFirebird(), 0);
+    EXPECT_TRUE(Seleciona(m, Sql("select 1 from rdb$database")).temTabela) << "reabre quando precisa";
+}
+
 TEST(MiddlewareLimites, LinhasEFilaDeRequisicoes)
 {
     middleware::Configuracao cfg = ConfiguracaoTeste();
