@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <curl/curl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -74,6 +75,15 @@ private:
     curl_slist* cabecalhos_ = nullptr;
     QByteArray corpo_;
 };
+
+// CPU time of the whole process (client and in-process server), in milliseconds: on a shared
+// machine it says what the work costs when the wall clock also counts other programs.
+double CpuProcessoMs()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 double Percentil(std::vector<double> v, double p)
 {
@@ -178,14 +188,16 @@ int main(int argc, char** argv)
         return std::fprintf(stderr, "falha ao criar produtos: %s\n", qPrintable(erro)), 1;
     direta.reset();
     const QByteArray urlProdutos = Url(m, protocolo::Metodo::FSelect2, "select * from produtos_bench");
-    std::vector<double> tempos;
+    std::vector<double> tempos, cpu;
     qsizetype plano = 0;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
+        const double c0 = CpuProcessoMs();
         t.start();
         if (cliente.get(urlProdutos) != 200 || !cliente.corpo().contains("CAMISETA MALHA BÁSICA 49999"))
             return std::fprintf(stderr, "falha: %s\n", cliente.corpo().left(300).constData()), 1;
         tempos.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(CpuProcessoMs() - c0);
         plano = cliente.corpo().size();
     }
     Cliente comGzip;
@@ -198,6 +210,10 @@ int main(int argc, char** argv)
     std::printf("\n3. tabela de 50.000 produtos (6 colunas), mediana de 5: %.0f ms = %.0f linhas/s (meta: >= "
                 "200.000)\n",
         med, 50000 / (med / 1000));
+    const double medCpu = Percentil(cpu, 0.5);
+    std::printf(
+        "   CPU do processo (cliente e servidor) por pedido: %.0f ms = %.0f linhas por segundo de CPU\n",
+        medCpu, 50000 / (medCpu / 1000));
     std::printf("   resposta: %.2f MB sem compressão; %.2f MB com gzip (%.0f ms)\n", plano / 1e6,
         comGzip.corpo().size() / 1e6, msGzip);
 
