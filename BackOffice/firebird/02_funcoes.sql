@@ -94,4 +94,18 @@ BEGIN
     '*', '_'), '|', '_'), '\', '_'), ':', '_'), '"', '_'), '<', '_'), '>', '_'), '?', '_'), '/', '_');
 END^
 
+-- EAN-13 of a 12-digit text (the check digit appended).
+CREATE FUNCTION EAN13 (T VARCHAR(12)) RETURNS VARCHAR(13)
+AS
+DECLARE I INTEGER = 1;
+DECLARE S INTEGER = 0;
+BEGIN
+  WHILE (I <= 12) DO
+  BEGIN
+    S = S + CAST(SUBSTRING(T FROM I FOR 1) AS INTEGER) * CASE WHEN MOD(I, 2) = 0 THEN 3 ELSE 1 END;
+    I = I + 1;
+  END
+  RETURN T || MOD(10 - MOD(S, 10), 10);
+END^
+
 SET TERM ;^
