@@ -91,10 +91,20 @@ class Gerador:
 
     # --- helpers -----------------------------------------------------------------------------
     def ins(self, tabela, linhas, colunas):
+        """INSERTs of 20 rows each (SELECT ... UNION ALL ...), which isql runs several times
+        faster than one statement per row (longer unions cost more to prepare than they save)."""
         if not linhas:
             return
-        cab = f"INSERT INTO {tabela} ({', '.join(colunas)}) VALUES ("
-        self.sql.extend(cab + ", ".join(q(v) for v in l) + ");" for l in linhas)
+        cab = f"INSERT INTO {tabela} ({', '.join(colunas)}) "
+        partes, tam = [], 0
+        for l in linhas:
+            sel = "SELECT " + ", ".join(q(v) for v in l) + " FROM RDB$DATABASE"
+            if partes and (len(partes) >= 20 or tam + len(sel) > 48000):
+                self.sql.append(cab + " UNION ALL ".join(partes) + ";")
+                partes, tam = [], 0
+            partes.append(sel)
+            tam += len(sel) + 11
+        self.sql.append(cab + " UNION ALL ".join(partes) + ";")
 
     def dia(self, ate=400, desde=0):
         return self.hoje - datetime.timedelta(days=self.r.randint(desde, ate))
@@ -326,20 +336,24 @@ class Gerador:
             "INSERT INTO ESTOQUE_PRODUCAO (COD_PROD, COR, TAMANHO, QUANT) "
             "SELECT E.COD_PROD, E.COR, E.TAMANHO, MOD(ABS(HASH(E.COD_PROD || 'op' || E.COR || E.TAMANHO)), 40) + 10 "
             "FROM ESTOQUE_DETALHADO E WHERE MOD(ABS(HASH(E.COD_PROD || E.TAMANHO || E.COR)), 7) = 0 AND E.COR <> 0;")
+        # EAN-13 "78" + 10 digits G = product code, colour and size position; the check digit is
+        # computed from G's digits in SQL (weights 1,3,1,... from the left: "7" 1, "8" 3, then G's
+        # digits from 10^9 down). AUTOINC = colour * 100 + size position, unique in the product.
+        g = "(CAST(C.COD_PROD AS BIGINT) * 10000 + C.COD_COR * 100 + T.AUTOINC)"
+        soma = "7 + 24 + " + " + ".join(
+            f"{1 if k % 2 == 0 else 3} * MOD({g} / {10 ** (9 - k)}, 10)" for k in range(10))
         self.sql.append(
             "INSERT INTO CODIGO_BARRA_PROD (COD_PROD, AUTOINC, COD_COR, CODIGO_COR, TAMANHO, COD_BARRA, UNIDADE, FLAG, "
             "ENVIA_FISCAL, EAN, DATA_ALT_REG) "
-            "SELECT X.COD_PROD, X.N, X.COD_COR, X.CODIGO_COR, X.TAMANHO, EAN13('78' || LPAD(X.G, 10, '0')), X.UNIDADE, "
-            "'N', 'S', 'S', X.DATA_ALT_REG FROM (SELECT C.COD_PROD, C.COD_COR, K.COD_COR CODIGO_COR, T.TAMANHO, "
-            "P.UNIDADE, P.DATA_ALT_REG, ROW_NUMBER() OVER (PARTITION BY C.COD_PROD ORDER BY C.COD_COR, T.AUTOINC) N, "
-            "ROW_NUMBER() OVER (ORDER BY C.COD_PROD, C.COD_COR, T.AUTOINC) G "
+            "SELECT C.COD_PROD, C.COD_COR * 100 + T.AUTOINC, C.COD_COR, K.COD_COR, T.TAMANHO, "
+            f"'78' || LPAD({g}, 10, '0') || MOD(10 - MOD({soma}, 10), 10), P.UNIDADE, 'N', 'S', 'S', P.DATA_ALT_REG "
             "FROM CORES_PROD C JOIN TAMANHO_PROD T ON T.COD_PROD = C.COD_PROD JOIN PRODUTOS P ON P.CODIGO = C.COD_PROD "
-            "JOIN CORES K ON K.NUMERO = C.COD_COR) X;")
+            "JOIN CORES K ON K.NUMERO = C.COD_COR;")
         # Old codes: a second barcode, in the old numbering, for one product in ten.
         self.sql.append(
             "INSERT INTO CODIGO_BARRA_PROD (COD_PROD, AUTOINC, COD_COR, CODIGO_COR, TAMANHO, COD_BARRA, UNIDADE, FLAG, "
             "ENVIA_FISCAL, EAN, DATA_ALT_REG) "
-            "SELECT B.COD_PROD, B.AUTOINC + 1000, B.COD_COR, B.CODIGO_COR, B.TAMANHO, "
+            "SELECT B.COD_PROD, B.AUTOINC + 100000, B.COD_COR, B.CODIGO_COR, B.TAMANHO, "
             "B.COD_PROD || LPAD(B.COD_COR, 3, '0') || B.TAMANHO, B.UNIDADE, 'A', 'N', 'N', B.DATA_ALT_REG "
             "FROM CODIGO_BARRA_PROD B WHERE MOD(CAST(B.COD_PROD AS INTEGER), 10) = 3;")
         # The product of the reservation demo: few units of one colour and size.
