@@ -96,12 +96,20 @@ class Gerador:
         if not linhas:
             return
         cab = f"INSERT INTO {tabela} ({', '.join(colunas)}) "
+        # A union gives text literals the type CHAR of the longest one, padded with blanks; text
+        # columns of each statement's first row are cast to VARCHAR so the union stays VARCHAR.
+        texto = [any(isinstance(l[i], str) for l in linhas) for i in range(len(colunas))]
+
+        def primeira(l):
+            return ", ".join(f"CAST({q(v)} AS VARCHAR(1000))" if texto[i] else q(v) for i, v in enumerate(l))
+
         partes, tam = [], 0
         for l in linhas:
-            sel = "SELECT " + ", ".join(q(v) for v in l) + " FROM RDB$DATABASE"
+            sel = "SELECT " + (primeira(l) if not partes else ", ".join(q(v) for v in l)) + " FROM RDB$DATABASE"
             if partes and (len(partes) >= 20 or tam + len(sel) > 48000):
                 self.sql.append(cab + " UNION ALL ".join(partes) + ";")
                 partes, tam = [], 0
+                sel = "SELECT " + primeira(l) + " FROM RDB$DATABASE"
             partes.append(sel)
             tam += len(sel) + 11
         self.sql.append(cab + " UNION ALL ".join(partes) + ";")
