@@ -252,7 +252,9 @@ QVariant TabelaResultado::valor(int linha, const QString& nome) const
 
 QString TextoDecimal(qint64 semEscala, int escala)
 {
-    return TextoDecimalT<qint64>(semEscala, escala);
+    QByteArray s;
+    EscreveDecimal(semEscala, escala, &s);
+    return QString::fromLatin1(s);
 }
 
 QString TextoDecimal128(__int128 semEscala, int escala)
@@ -260,17 +262,16 @@ QString TextoDecimal128(__int128 semEscala, int escala)
     return TextoDecimalT<__int128>(semEscala, escala);
 }
 
-void EscreveTextoJson(const QString& texto, QByteArray* s)
+void EscreveUtf8Json(const char* u, qsizetype n, QByteArray* s)
 {
-    const QByteArray u = texto.toUtf8();
-    s->append('"');
     static const char hex[] = "0123456789abcdef";
-    int inicio = 0;
-    for (int i = 0; i < u.size(); ++i) {
+    s->append('"');
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < n; ++i) {
         const unsigned char c = uchar(u[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        s->append(u.constData() + inicio, i - inicio);
+        s->append(u + inicio, i - inicio);
         inicio = i + 1;
         switch (c) {
         case '"':
@@ -292,15 +293,47 @@ void EscreveTextoJson(const QString& texto, QByteArray* s)
             s->append("\\u00").append(hex[c >> 4]).append(hex[c & 15]);
         }
     }
-    s->append(u.constData() + inicio, u.size() - inicio);
+    s->append(u + inicio, n - inicio);
     s->append('"');
 }
 
-void EscreveTabelaJson(const TabelaResultado& t, QByteArray* s)
+void EscreveTextoJson(const QString& texto, QByteArray* s)
+{
+    const QByteArray u = texto.toUtf8();
+    EscreveUtf8Json(u.constData(), u.size(), s);
+}
+
+void EscreveDecimal(qint64 v, int escala, QByteArray* s)
+{
+    char buf[48];
+    char* fim = buf + sizeof(buf);
+    char* p = fim;
+    const bool negativo = v < 0;
+    int digitos = 0;
+    do {
+        const int d = int(v % 10);
+        *--p = char('0' + (d < 0 ? -d : d));
+        v /= 10;
+        if (++digitos == escala && escala > 0)
+            *--p = '.';
+    } while (v != 0);
+    while (digitos < escala) { // 0.0005: zeros up to the point
+        *--p = '0';
+        if (++digitos == escala)
+            *--p = '.';
+    }
+    if (escala > 0 && *p == '.')
+        *--p = '0';
+    if (negativo)
+        *--p = '-';
+    s->append(p, fim - p);
+}
+
+void AbreTabelaJson(const QVector<ColunaTabela>& colunas, QByteArray* s)
 {
     s->append("{\"colunas\":[");
-    for (int i = 0; i < t.colunas.size(); ++i) {
-        const ColunaTabela& c = t.colunas[i];
+    for (int i = 0; i < colunas.size(); ++i) {
+        const ColunaTabela& c = colunas[i];
         if (i)
             s->append(',');
         s->append("{\"nome\":");
@@ -313,6 +346,16 @@ void EscreveTabelaJson(const TabelaResultado& t, QByteArray* s)
         s->append('}');
     }
     s->append("],\"linhas\":[");
+}
+
+void FechaTabelaJson(QByteArray* s)
+{
+    s->append("]}");
+}
+
+void EscreveTabelaJson(const TabelaResultado& t, QByteArray* s)
+{
+    AbreTabelaJson(t.colunas, s);
     for (int r = 0; r < t.linhas.size(); ++r) {
         const auto& linha = t.linhas[r];
         if (r)
@@ -325,7 +368,7 @@ void EscreveTabelaJson(const TabelaResultado& t, QByteArray* s)
         }
         s->append(']');
     }
-    s->append("]}");
+    FechaTabelaJson(s);
 }
 
 QByteArray TabelaJson(const TabelaResultado& tabela)

@@ -74,5 +74,15 @@ bool LeTabelaJson(const QJsonValue& json, TabelaResultado* tabela, QString* erro
 
 // Appends `texto` as a JSON string literal (quotes and escapes).
 void EscreveTextoJson(const QString& texto, QByteArray* saida);
+// Same for text already in UTF-8 (no conversion on the way).
+void EscreveUtf8Json(const char* utf8, qsizetype tamanho, QByteArray* saida);
+
+// The JSON form in pieces, for writers that stream rows (the middleware writes the rows straight
+// from the database's buffers): the opening with the columns up to the start of the rows array,
+// then rows as arrays separated by commas, then the closing.
+void AbreTabelaJson(const QVector<ColunaTabela>& colunas, QByteArray* saida);
+void FechaTabelaJson(QByteArray* saida);
+// A decimal's text from its unscaled value, appended (the form of TextoDecimal).
+void EscreveDecimal(qint64 semEscala, int escala, QByteArray* saida);
 
 } // namespace vendas

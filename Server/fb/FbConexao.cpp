@@ -4,8 +4,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTime>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <firebird/Interface.h>
 #include <map>
 #include <mutex>
@@ -239,6 +242,24 @@ QDate DataFb(IUtil* util, ISC_DATE d)
     return QDate(int(a), int(m), int(dia));
 }
 
+void EscreveData(IUtil* util, ISC_DATE d, QByteArray* s)
+{
+    unsigned a = 0, m = 0, dia = 0;
+    util->decodeDate(d, &a, &m, &dia);
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof(buf), "%04u-%02u-%02u", a, m, dia);
+    s->append(buf, n);
+}
+
+void EscreveHora(IUtil* util, ISC_TIME t, QByteArray* s)
+{
+    unsigned h = 0, m = 0, seg = 0, frac = 0;
+    util->decodeTime(t, &h, &m, &seg, &frac);
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof(buf), "%02u:%02u:%02u.%03u", h, m, seg, frac / 10);
+    s->append(buf, n);
+}
+
 } // namespace
 
 bool PreparaEmbutido(const QString& pastaTravas, QString* erro)
@@ -314,6 +335,11 @@ bool TipoDeDados(TipoInstrucao tipo)
     default:
         return false;
     }
+}
+
+QString MensagemSemTabela()
+{
+    return QStringLiteral("A instrução não devolve uma tabela; nada foi executado.");
 }
 
 QString MensagemTimeout(int ms)
@@ -500,6 +526,10 @@ bool Conexao::Executa(const QString& sql, const Opcoes& opcoes, Resultado* resul
         meta = stmt->getOutputMetadata(&st);
         const unsigned n = meta->getCount(&st);
         r.temLinhas = n > 0;
+        if (opcoes.exigeLinhas && n == 0) {
+            falha = MensagemSemTabela();
+            throw 0;
+        }
         std::vector<LeitorColuna> leitores(n);
         for (unsigned i = 0; i < n; ++i) {
             LeitorColuna& l = leitores[i];
@@ -515,11 +545,122 @@ bool Conexao::Executa(const QString& sql, const Opcoes& opcoes, Resultado* resul
         }
         std::vector<unsigned char> buffer(meta->getMessageLength(&st));
         qint64 bytes = 0;
+        QByteArray* json = opcoes.linhasJson;
+        const qsizetype inicioJson = json ? json->size() : 0;
+        // One row written as JSON straight from the buffer (same text as EscreveTabelaJson).
+        auto escreveJson = [&]() {
+            if (r.linhas > 1)
+                json->append(',');
+            json->append('[');
+            const unsigned char* b = buffer.data();
+            for (unsigned i = 0; i < n; ++i) {
+                const LeitorColuna& l = leitores[i];
+                if (i)
+                    json->append(',');
+                if (*reinterpret_cast<const short*>(b + l.offsetNulo)) {
+                    json->append("null");
+                    continue;
+                }
+                const unsigned char* p = b + l.offset;
+                switch (l.tipoSql) {
+                case SQL_SHORT:
+                case SQL_LONG:
+                case SQL_INT64: {
+                    const qint64 x = l.tipoSql == SQL_SHORT ? *reinterpret_cast<const qint16*>(p)
+                        : l.tipoSql == SQL_LONG             ? *reinterpret_cast<const qint32*>(p)
+                                                            : *reinterpret_cast<const qint64*>(p);
+                    if (l.escala < 0 || l.coluna.tipo == TipoColuna::InteiroGrande)
+                        json->append('"');
+                    if (l.escala < 0) {
+                        EscreveDecimal(x, -l.escala, json);
+                    } else {
+                        char buf[24];
+                        auto fim = std::to_chars(buf, buf + sizeof(buf), x).ptr;
+                        json->append(buf, fim - buf);
+                    }
+                    if (l.escala < 0 || l.coluna.tipo == TipoColuna::InteiroGrande)
+                        json->append('"');
+                    break;
+                }
+                case SQL_FLOAT:
+                case SQL_DOUBLE:
+                case SQL_D_FLOAT: {
+                    const double d = l.tipoSql == SQL_FLOAT ? double(*reinterpret_cast<const float*>(p))
+                                                            : *reinterpret_cast<const double*>(p);
+                    if (!std::isfinite(d)) {
+                        json->append("null");
+                        break;
+                    }
+                    char buf[40];
+                    auto fim = std::to_chars(buf, buf + sizeof(buf), d).ptr;
+                    json->append(buf, fim - buf);
+                    break;
+                }
+                case SQL_TEXT:
+                case SQL_VARYING: {
+                    const char* s = reinterpret_cast<const char*>(l.tipoSql == SQL_TEXT ? p : p + 2);
+                    int tam = l.tipoSql == SQL_TEXT ? int(l.tamanho) : *reinterpret_cast<const quint16*>(p);
+                    if (l.coluna.tipo == TipoColuna::Binario) {
+                        json->append('"').append(QByteArray::fromRawData(s, tam).toBase64()).append('"');
+                    } else {
+                        if (l.tipoSql == SQL_TEXT)
+                            while (tam > 0 && s[tam - 1] == ' ')
+                                --tam;
+                        EscreveUtf8Json(s, tam, json);
+                    }
+                    break;
+                }
+                case SQL_BLOB: {
+                    ISC_QUAD id = *reinterpret_cast<const ISC_QUAD*>(p);
+                    QByteArray dados;
+                    abreBlob(&id, &dados);
+                    if (l.coluna.tipo == TipoColuna::TextoLongo)
+                        EscreveUtf8Json(dados.constData(), dados.size(), json);
+                    else
+                        json->append('"').append(dados.toBase64()).append('"');
+                    break;
+                }
+                case SQL_TYPE_DATE:
+                    json->append('"');
+                    EscreveData(util, *reinterpret_cast<const ISC_DATE*>(p), json);
+                    json->append('"');
+                    break;
+                case SQL_TYPE_TIME:
+                    json->append('"');
+                    EscreveHora(util, *reinterpret_cast<const ISC_TIME*>(p), json);
+                    json->append('"');
+                    break;
+                case SQL_TIMESTAMP: {
+                    const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(p);
+                    json->append('"');
+                    EscreveData(util, ts->timestamp_date, json);
+                    json->append('T');
+                    EscreveHora(util, ts->timestamp_time, json);
+                    json->append('"');
+                    break;
+                }
+                case SQL_BOOLEAN:
+                    json->append(*p ? "true" : "false");
+                    break;
+                default:
+                    json->append("null");
+                }
+            }
+            json->append(']');
+            if (opcoes.maxBytes > 0 && json->size() - inicioJson > opcoes.maxBytes) {
+                falha = QStringLiteral("O resultado passou do limite de %1 bytes.").arg(opcoes.maxBytes);
+                throw 0;
+            }
+        };
         auto leLinha = [&]() {
             ++r.linhas;
             if (opcoes.maxLinhas > 0 && r.linhas > opcoes.maxLinhas) {
                 falha = QStringLiteral("O resultado passou do limite de %1 linhas.").arg(opcoes.maxLinhas);
                 throw 0;
+            }
+            if (json) {
+                escreveJson();
+                return;
             }
             if (!opcoes.guardaLinhas)
                 return;

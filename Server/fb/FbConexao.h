@@ -68,7 +68,15 @@ struct Opcoes {
     // Called after prepare with the statement's kind; returning false (with a message) refuses
     // the statement before it runs. Empty: everything runs.
     std::function<bool(TipoInstrucao, QString*)> aceita;
+    // True: a statement without a cursor or output values (a plain INSERT, UPDATE, DELETE, an
+    // EXECUTE BLOCK without RETURNS) is refused before it runs, with MensagemSemTabela.
+    bool exigeLinhas = false;
     bool guardaLinhas = true; // false: rows are fetched (the statement runs whole) but not kept
+    // When set, rows are not kept in Resultado::tabela (which still gets the columns): each row is
+    // appended here in the JSON form of TabelaResultado, "[…]" separated by commas, straight from
+    // the database's buffers. The middleware's fast path for large replies. After a failure its
+    // contents are to be thrown away.
+    QByteArray* linhasJson = nullptr;
     qint64 maxLinhas = 0; // 0: no limit; past it the call fails and rolls back
     qint64 maxBytes = 0; // approximate size of the kept values; 0: no limit
     int tempoLimiteMs = 0; // 0: none; past it the statement is cancelled on the server
@@ -80,6 +88,9 @@ struct Resultado {
     TabelaResultado tabela;
     qint64 linhas = 0; // rows fetched
 };
+
+// Refusal of Opcoes::exigeLinhas.
+QString MensagemSemTabela();
 
 // Texts of the time-out failure; it contains "Timeout" on purpose (the app retries on it).
 QString MensagemTimeout(int ms);

@@ -98,6 +98,27 @@ TEST_F(Fb, TodosOsTiposComValoresENulos)
     EXPECT_TRUE(TabelaJson(t).contains("\"0.1000\""));
 }
 
+TEST_F(Fb, LinhasEmJsonDiretoDoBufferIguaisAoFormatoDaTabela)
+{
+    for (const char* sql : { "select * from tipos order by id", "select * from numeros(3)",
+             "select cast(null as integer) a, 'x' b from rdb$database where 1 = 0" }) {
+        SCOPED_TRACE(sql);
+        const fb::Resultado guardado = roda(QString::fromLatin1(sql));
+        QByteArray linhas;
+        fb::Opcoes op;
+        op.linhasJson = &linhas;
+        fb::Resultado r;
+        QString erro;
+        ASSERT_TRUE(con_->Executa(QString::fromLatin1(sql), op, &r, &erro)) << S(erro);
+        EXPECT_TRUE(r.tabela.linhas.isEmpty());
+        QByteArray json;
+        AbreTabelaJson(r.tabela.colunas, &json);
+        json.append(linhas);
+        FechaTabelaJson(&json);
+        EXPECT_EQ(json, TabelaJson(guardado.tabela));
+    }
+}
+
 TEST_F(Fb, AcentosWin1252NosDoisSentidos)
 {
     const QString texto = teste::TextoAcentuado();

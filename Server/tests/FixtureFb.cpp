@@ -22,6 +22,14 @@ const char* const kEsquema[] = {
     "create procedure conta_nomes returns (total integer) as begin select count(*) from nomes into total; "
     "end",
     "create generator g_teste",
+    "create table itens_pedido (numero integer, cod_prod varchar(14), tamanho varchar(3), autoinc_tam "
+    "integer,"
+    " quant numeric(18,4), preco numeric(18,4), obs varchar(200), reserva varchar(40))",
+    "create procedure app_itens_pedido_insert_V2 (numero integer, cod_prod varchar(14), tamanho varchar(3),"
+    " autoinc_tam integer, quant numeric(18,4), preco numeric(18,4), obs varchar(200), reserva varchar(40))"
+    " as begin insert into itens_pedido values (:numero, :cod_prod, :tamanho, :autoinc_tam, :quant, :preco, "
+    ":obs,"
+    " :reserva); end",
     "insert into tipos (id) values (1)",
     "insert into tipos values (2, -32768, 2147483647, 9223372036854775807, 0.1, -12345678901234.56, "
     "123456.789,"
