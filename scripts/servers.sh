@@ -123,7 +123,7 @@ mariadb_carrega() {
   local m="$STACK/mariadb" d; d=$(dados_dir)
   mariadb --no-defaults --socket="$m/mysql.sock" -u root < BackOffice/diretorio/esquema.sql
   python3 BackOffice/diretorio/linhas.py "$d/empresas.json" "http://127.0.0.1:$PORTA_SITE/fotos" \
-    "$SENHA_DIRETORIO" | mariadb --no-defaults --socket="$m/mysql.sock" -u root
+    "$SENHA_DIRETORIO" "$SENHA_ALVOS" | mariadb --no-defaults --socket="$m/mysql.sock" -u root
 }
 
 # --- processes ----------------------------------------------------------------------------------
@@ -168,14 +168,18 @@ start() {
   fi
   stop
   fb_root
-  [ -x "$BUILD/Server/site/vendas-site" ] || bash scripts/build.sh --target vendas-site
+  if [ ! -x "$BUILD/Server/site/vendas-site" ] || [ ! -x "$(middleware_bin)" ]; then
+    bash scripts/build.sh --target vendas-site vendas-middleware
+  fi
   constroi_dados
   local d; d=$(dados_dir)
 
   # Accounts and secrets: the demo values of config/vendas-demo.ini, shared by the app, the
   # middleware and the directory.
   local ini="$root/config/vendas-demo.ini"
+  local ini_mw="$root/config/middleware-demo.ini"
   SENHA_DIRETORIO=$(python3 scripts/ini-demo.py ler "$ini" diretorio senha)
+  SENHA_ALVOS=$(python3 scripts/ini-demo.py ler "$ini_mw" diretorio alvos_senha)
 
   PORTA_SITE=$(porta_livre)
   PORTA_MARIADB=$(porta_livre)
@@ -191,8 +195,11 @@ start() {
 
   local mw; mw=$(middleware_bin)
   if [ -x "$mw" ]; then
-    bash scripts/middleware-demo.sh "$STACK" "$d" >"$STACK/middleware.ini"
-    setsid "$mw" --config "$STACK/middleware.ini" </dev/null >"$STACK/middleware.log" 2>&1 &
+    # The middleware's demo settings, pointed at this stack (port, lock folder, directory socket).
+    python3 scripts/ini-demo.py escrever "$ini_mw" "$STACK/middleware.ini" "http/porta=$PORTA_MIDDLEWARE" \
+      "firebird/pasta_travas=$FIREBIRD_LOCK" "diretorio/socket=$STACK/mariadb/mysql.sock" \
+      "log/arquivo=$STACK/middleware.log"
+    setsid "$mw" --config "$STACK/middleware.ini" </dev/null >>"$STACK/middleware.saida" 2>&1 &
     echo $! > "$STACK/middleware.pid"
     espera 20 http_ok "http://127.0.0.1:$PORTA_MIDDLEWARE/saude" \
       || { log "middleware não respondeu (veja $STACK/middleware.log)"; stop; return 1; }

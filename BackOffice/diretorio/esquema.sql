@@ -1,8 +1,8 @@
 -- Central directory (MySQL in production, MariaDB in the demo): which back-office server,
 -- port and database file belong to each company and branch, the company's names and CNPJ, and
 -- its photo addresses and e-mail. The middleware reads it with a SELECT-only account.
-CREATE DATABASE IF NOT EXISTS diretorio CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
-USE diretorio;
+CREATE DATABASE IF NOT EXISTS central CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+USE central;
 
 CREATE TABLE IF NOT EXISTS ips_filiais (
   id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,

@@ -40,26 +40,25 @@ TEST(Diretorio, LinhasDasEmpresasEDosCasosDeTeste)
     QString s;
     ASSERT_EQ(
         Diretorio(
-            "select fiscal from diretorio.ips_filiais where empresa between 1 and 4 order by empresa", &s),
+            "select fiscal from central.ips_filiais where empresa between 1 and 4 order by empresa", &s),
         0)
         << s.toStdString();
     EXPECT_EQ(s, "N\nS\nF\nN");
     ASSERT_EQ(
         Diretorio(
-            "select count(*) from diretorio.export_produtos_notas_filiais where cnpj = '55.666.777/0001-81'",
+            "select count(*) from central.export_produtos_notas_filiais where cnpj = '55.666.777/0001-81'",
             &s),
         0);
     EXPECT_EQ(s, "2") << "um CNPJ com duas linhas";
     ASSERT_EQ(
         Diretorio(
-            "select count(*) from diretorio.ips_filiais where empresa = 6 and filial = 1 and ip <> ''", &s),
+            "select count(*) from central.ips_filiais where empresa = 6 and filial = 1 and ip <> ''", &s),
         0);
     EXPECT_EQ(s, "2") << "uma filial com dois endereços";
     // The back-office file of company 1 is the stack's 'n' database, its photos on the site.
-    ASSERT_EQ(
-        Diretorio("select a.arquivo, e.path_fotos from diretorio.ips_filiais a join diretorio.aluguel e on "
-                  "e.codigo = a.empresa where a.empresa = 1",
-            &s),
+    ASSERT_EQ(Diretorio("select a.arquivo, e.path_fotos from central.ips_filiais a join central.aluguel e on "
+                        "e.codigo = a.empresa where a.empresa = 1",
+                  &s),
         0);
     EXPECT_EQ(
         s, Pilha::valor("DADOS") + "/n.fdb\thttp://127.0.0.1:" + Pilha::valor("PORTA_SITE") + "/fotos/n/");
@@ -79,9 +78,9 @@ TEST(Diretorio, ContaDoMiddlewareSoLe)
     }
     ASSERT_FALSE(senha.isEmpty());
     QString s;
-    EXPECT_EQ(Diretorio("select count(*) from diretorio.aluguel", &s, "vendas_leitura", senha), 0)
+    EXPECT_EQ(Diretorio("select count(*) from central.aluguel", &s, "vendas_leitura", senha), 0)
         << s.toStdString();
-    EXPECT_NE(Diretorio("delete from diretorio.aluguel", &s, "vendas_leitura", senha), 0);
+    EXPECT_NE(Diretorio("delete from central.aluguel", &s, "vendas_leitura", senha), 0);
     EXPECT_TRUE(s.contains("denied")) << s.toStdString();
     EXPECT_NE(Diretorio("select 1", &s, "vendas_leitura", "senha-errada"), 0);
 }
