@@ -223,7 +223,8 @@ start() {
   python3 scripts/ini-demo.py escrever "$ini" "$STACK/vendas-demo.ini" \
     "servidor/url_base_site=http://127.0.0.1:$PORTA_SITE" "servidor/porta_middleware=$PORTA_MIDDLEWARE" \
     "diretorio/porta=$PORTA_MARIADB"
-  log "pronto: site http://127.0.0.1:$PORTA_SITE, diretório 127.0.0.1:$PORTA_MARIADB"
+  log "pronto: site http://127.0.0.1:$PORTA_SITE, diretório 127.0.0.1:$PORTA_MARIADB$([ -f "$STACK/middleware.pid" ] && echo ", middleware http://127.0.0.1:$PORTA_MIDDLEWARE")"
+  log "demonstração: empresa CNPJ 11.222.333/0001-81; usuário DEMO, senha DEMO123; representante 123.456.789-09, senha rep123"
 }
 
 balcao() {

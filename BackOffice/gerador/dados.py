@@ -18,6 +18,7 @@ TAMANHOS = {
     "grande": (50000, 20000, 10000, 3000),
 }
 
+REPRESENTANTE_DEMO = "123.456.789-09"   # the README's representative (password rep123)
 COR_SEM = 0          # placeholder colour of products sold without colour
 TAM_SEM = "UN"       # placeholder size of products sold without size
 
@@ -179,6 +180,8 @@ class Gerador:
             e = self.endereco()
             nome = ("ANA PAULA REPRESENTAÇÕES" if i == 1 else self.pessoa())
             cpf = self.cpf()
+            if i == 1:
+                cpf = REPRESENTANTE_DEMO
             self.guias.append((i, cpf))
             guias.append((i, nome, e["endereco"], e["bairro"], e["cep"], e["cidade"], e["uf"], self.fone(), None,
                           f"rep{i}@talvora-demo.com.br", None, self.dia(), None, cpf, None,
@@ -274,7 +277,10 @@ class Gerador:
                 alt = self.hoje
             tipo_preco = "2" if grade and len(tamanhos) > 3 and self.r.random() < 0.3 else "1"
             inativo = "S" if self.r.random() < 0.02 else "N"
-            if grade:
+            if grade and i == 0:
+                escolha = [1, 2, 3]   # the reservation demo's product: white, black, navy
+                tams = tamanhos
+            elif grade:
                 escolha = sorted(self.r.sample(range(1, n_cores + 1), self.r.randint(2, 4)))
                 tams = tamanhos
             else:

@@ -184,5 +184,37 @@ TEST_F(PeloMiddleware, CabecalhoReenviadoEReservaRecusada)
         << "o bloco recusado não grava nada";
 }
 
+// The README's road to a refused reservation: 3 units taken on the device, 2 sold at the back
+// office's counter meanwhile (servers.sh balcao), the reservation of the 3 refused.
+TEST_F(PeloMiddleware, RoteiroDoReadmeReservaRecusada)
+{
+    const QString estoque
+        = "select quant from estoque_detalhado where cod_prod = '10000' and cor = 1 and tamanho = 'M'";
+    TabelaResultado t;
+    QString msg;
+    bool executou = false;
+    // The stack's data outlives a run: start from the demo's 3 units whatever an earlier run left.
+    ASSERT_TRUE(mw.fb(false,
+        "update estoque_detalhado set quant = 3 where cod_prod = '10000' and cor = 1 and tamanho = 'M'", host,
+        porta, arquivo, &t, &executou, &msg))
+        << msg.toStdString();
+    ASSERT_TRUE(mw.fb(false, "DELETE FROM RESERVA_ESTOQUE WHERE GUID='{LEIA-ME}'", host, porta, arquivo, &t,
+        &executou, &msg));
+    const QString reserva
+        = "Execute block as begin \r\nUPDATE OR INSERT INTO RESERVA_ESTOQUE(GUID,COD_PROD,TAM,COR,"
+          "DATA_HORA,QUANT,ID_ITEM_CATALOGO) VALUES('{LEIA-ME}','10000','M',01,'NOW',3.000,01);\r\nend";
+    QString saida;
+    ASSERT_EQ(Pilha::servers({ "balcao", "10000", "1", "M", "2" }, &saida), 0) << saida.toStdString();
+    EXPECT_FALSE(mw.fb(false, reserva, host, porta, arquivo, &t, nullptr, &msg));
+    EXPECT_TRUE(msg.contains("PROC_NEGADO| 1| 10000| M| 1| BRANCO|")) << msg.toStdString();
+    // Back as it was: the 2 units return, and the 3 can be reserved (then released).
+    ASSERT_EQ(Pilha::servers({ "balcao", "10000", "1", "M", "-2" }, &saida), 0) << saida.toStdString();
+    EXPECT_EQ(um(estoque), "3.0000");
+    EXPECT_TRUE(mw.fb(false, reserva, host, porta, arquivo, &t, &executou, &msg)) << msg.toStdString();
+    EXPECT_TRUE(mw.fb(false, "DELETE FROM RESERVA_ESTOQUE WHERE GUID='{LEIA-ME}'", host, porta, arquivo, &t,
+        &executou, &msg))
+        << msg.toStdString();
+}
+
 } // namespace
 } // namespace vendas::teste
