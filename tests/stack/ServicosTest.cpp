@@ -5,8 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -163,6 +162,35 @@ TEST(Site, FotoDeCadaProdutoConfereComOMd5DoBackOffice)
         auto foto = c.Get(QString::fromUtf8(QUrl(caminho).toEncoded()).toStdString());
         ASSERT_TRUE(foto);
         EXPECT_EQ(foto->status, 200) << caminho.toStdString();
+    }
+}
+
+// Every server of the stack listens on 127.0.0.1 and nowhere else (/proc/net/tcp, tcp6).
+TEST(Pilha, SoEscutaNoLoopback)
+{
+    QMap<int, QStringList> enderecos; // port -> local addresses of LISTEN sockets
+    for (const char* arquivo : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> linhas = f.readAll().split('\n');
+        for (int i = 1; i < linhas.size(); ++i) {
+            const QList<QByteArray> c = linhas[i].simplified().split(' ');
+            if (c.size() < 4 || c[3] != "0A")
+                continue;
+            const QList<QByteArray> local = c[1].split(':');
+            enderecos[local.value(1).toInt(nullptr, 16)] << QString::fromLatin1(local.value(0));
+        }
+    }
+    QStringList portas { "PORTA_SITE", "PORTA_MARIADB" };
+    if (Pilha::valor("MIDDLEWARE") == "sim")
+        portas << "PORTA_MIDDLEWARE";
+    for (const QString& chave : portas) {
+        const int porta = Pilha::valor(chave).toInt();
+        SCOPED_TRACE(chave.toStdString());
+        ASSERT_TRUE(enderecos.contains(porta)) << "nada escuta na porta " << porta;
+        for (const QString& e : enderecos.value(porta))
+            EXPECT_EQ(e, "0100007F") << "escuta em outro endereço que 127.0.0.1";
     }
 }
 
