@@ -51,7 +51,25 @@ porta_livre() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
 }
 
-vivo() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# The program each pid file stands for: a pid left by a crash may belong to another process by now,
+# which must never be signalled.
+programa_de() {
+  case "$(basename "$1")" in
+    mariadb.pid) echo mariadbd ;;
+    site.pid) echo vendas-site ;;
+    middleware.pid) echo vendas-middleware ;;
+  esac
+}
+
+# vivo PIDFILE: the process of the pid file runs, and is the stack's program.
+vivo() {
+  local f=$1 pid prog
+  [ -f "$f" ] || return 1
+  pid=$(cat "$f")
+  prog=$(programa_de "$f")
+  kill -0 "$pid" 2>/dev/null || return 1
+  [ -z "$prog" ] || tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -q -- "$prog"
+}
 
 espera() { # espera SEGUNDOS COMANDO...: repeats the command until it succeeds
   local limite=$(($(date +%s) + $1)); shift
@@ -131,7 +149,7 @@ para_pid() { # para_pid FILE NAME: TERM, wait up to 20 s, then KILL
   local f=$1 nome=$2 pid
   [ -f "$f" ] || return 0
   pid=$(cat "$f")
-  if kill -0 "$pid" 2>/dev/null; then
+  if vivo "$f"; then
     kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
     if kill -0 "$pid" 2>/dev/null; then
