@@ -287,9 +287,19 @@ TEST(Login, UsuarioERepresentante)
     EXPECT_EQ(r.tabela.valor(0, "USUARIO_ID").toInt(), 1);
     EXPECT_EQ(r.tabela.valor(0, "VENDEDOR_ID").toInt(), 1);
     EXPECT_EQ(r.tabela.valor(0, "VENDEDOR_NOME").toString(), QStringLiteral("ANA PAULA REPRESENTAÇÕES"));
-    // Passwords are kept only as digests, and never downloaded.
+    // Passwords are kept only as salted SHA-256 digests, and never downloaded.
     EXPECT_EQ(b.um("select count(*) from app_guias_select('') where senha_app is not null"), "0");
-    EXPECT_EQ(b.um("select count(*) from usuarios where senha_hash containing 'DEMO123'"), "0");
+    EXPECT_EQ(
+        b.um(
+            "select senha_hash = senha_digest(sal, 'demo123') and char_length(senha_hash) = 64 from usuarios "
+            "where login = 'DEMO'"),
+        "true");
+    EXPECT_EQ(b.um("select count(distinct sal) from usuarios"), b.um("select count(*) from usuarios"));
+    for (const auto& [texto, sha] : std::vector<std::pair<QString, QString>> {
+             { "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
+             { "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },
+             { QString(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a" } })
+        EXPECT_EQ(b.um("select sha256_hex('" + texto + "') from rdb$database"), sha) << texto.toStdString();
 }
 
 // A product changed in the back office comes down again with all its colours, sizes and stock.
