@@ -249,6 +249,8 @@ balcao() {
   [ $# -eq 4 ] || { echo "uso: servers.sh balcao PRODUTO COR TAMANHO QUANT" >&2; return 2; }
   fb_root
   local d; d=$(dados_dir)
+  # The running stack's data (started with or without --grande) when there is one.
+  if [ -f "$STACK/estado.env" ]; then d=$(sed -n 's/^DADOS=//p' "$STACK/estado.env"); fi
   python3 - "$d/n.fdb" "$@" <<'EOF'
 import sys
 sys.path.insert(0, "BackOffice/gerador")

@@ -45,6 +45,8 @@ public:
     void SetUp() override
     {
         QString saida;
+        // A stack left running by an interrupted earlier run of these tests is stopped first.
+        Pilha::servers({ QStringLiteral("stop") }, &saida);
         const int rc = Pilha::servers({ QStringLiteral("start") }, &saida);
         ASSERT_EQ(rc, 0) << saida.toStdString();
         g_estado = LeEstado();
