@@ -24,7 +24,10 @@ STACK=$(cd "$STACK" && pwd)
 cmd="${1:-status}"
 shift || true
 grande=0
-for a in "$@"; do [ "$a" = "--grande" ] && grande=1; done
+resto=()
+for a in "$@"; do
+  if [ "$a" = "--grande" ]; then grande=1; else resto+=("$a"); fi
+done
 
 log() { echo "servers: $*"; }
 
@@ -268,6 +271,6 @@ case "$cmd" in
   stop) stop; log "parado" ;;
   status) status ;;
   env) [ -f "$STACK/estado.env" ] && cat "$STACK/estado.env" ;;
-  balcao) balcao "${@}" ;;
+  balcao) balcao "${resto[@]}" ;;
   *) echo "uso: servers.sh start|stop|status|env|balcao [--grande]" >&2; exit 2 ;;
 esac
