@@ -4,19 +4,13 @@
 # when the app closes, crashes or the script is interrupted. The app keeps its vendas.db in the
 # working folder: run/ in the repository unless VENDAS_WORKDIR says otherwise.
 # A stack that was already running (scripts/servers.sh start) is used and left running.
+# VENDAS_SEM_CONSTRUIR=1 skips the setup and the build (the stack tests use it on a built tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/setup.sh
-
-alvos=(vendas vendas-db vendas-site)
-if [ -f build/build.ninja ] && cmake --build build --target help 2>/dev/null | grep -q '^vendas-middleware:'; then
-  alvos+=(vendas-middleware)
-fi
-bash scripts/build.sh --target "${alvos[@]}"
-# The middleware target appears once its sources are in the tree; a first configure may add it.
-if [[ ! " ${alvos[*]} " =~ " vendas-middleware " ]] && cmake --build build --target help 2>/dev/null | grep -q '^vendas-middleware:'; then
-  bash scripts/build.sh --target vendas-middleware
+if [ "${VENDAS_SEM_CONSTRUIR:-}" != 1 ]; then
+  bash scripts/setup.sh
+  bash scripts/build.sh --target vendas vendas-db vendas-site vendas-middleware
 fi
 
 export VENDAS_STACK="${VENDAS_STACK:-$root/run/stack}"
@@ -41,6 +35,6 @@ mkdir -p "$work"
 cd "$work"
 # Not exec: the stack must be stopped after the app ends, whatever way it ends.
 status=0
-"$root/build/Client/vendas" "$@" || status=$?
+"${VENDAS_BUILD:-$root/build}/Client/vendas" "$@" || status=$?
 [ "$parar" = 1 ] && echo "run: parando a pilha"
 exit "$status"
