@@ -59,10 +59,14 @@ if [ ! -f "$HDEST/httplib.h" ] || [ "$(cat "$HDEST/VERSION" 2>/dev/null)" != "$H
   htmp=$(mktemp -d)
   mkdir -p "$htmp/parts" "$htmp/lists/partial" "$htmp/src"
   for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && grep -q '^Suites: *bookworm' "$f" && sed 's/^Types: *deb$/Types: deb-src/' "$f" > "$htmp/parts/$(basename "$f")"
+    if [ -f "$f" ] && grep -q '^Suites: *bookworm' "$f"; then
+      sed 's/^Types: *deb$/Types: deb-src/' "$f" > "$htmp/parts/$(basename "$f")"
+    fi
   done
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] && grep -E '^deb +[^ ]+ +bookworm' "$f" | sed 's/^deb /deb-src /' >> "$htmp/parts/derivado.list"
+    if [ -f "$f" ] && grep -qE '^deb .*bookworm' "$f"; then
+      grep -E '^deb .*bookworm' "$f" | sed 's/^deb /deb-src /' >> "$htmp/parts/derivado.list"
+    fi
   done
   apto=(-o "Dir::Etc::SourceParts=$htmp/parts" -o "Dir::Etc::SourceList=/dev/null"
     -o "Dir::State::Lists=$htmp/lists" -o "APT::Sandbox::User=root")
@@ -70,7 +74,8 @@ if [ ! -f "$HDEST/httplib.h" ] || [ "$(cat "$HDEST/VERSION" 2>/dev/null)" != "$H
   (cd "$htmp/src" && apt-get -qq "${apto[@]}" source --download-only "cpp-httplib=$HTTPLIB_VERSION" >/dev/null)
   echo "$HTTPLIB_ORIG_SHA256  $htmp/src/cpp-httplib_0.11.4+ds.orig.tar.xz" | sha256sum -c --quiet
   echo "$HTTPLIB_DEBIAN_SHA256  $htmp/src/cpp-httplib_$HTTPLIB_VERSION.debian.tar.xz" | sha256sum -c --quiet
-  (cd "$htmp/src" && dpkg-source -q -x "cpp-httplib_$HTTPLIB_VERSION.dsc" fonte >/dev/null)
+  # The hashes above vouch for the files; dpkg-source's note about the unchecked signature is noise.
+  (cd "$htmp/src" && dpkg-source -q -x "cpp-httplib_$HTTPLIB_VERSION.dsc" fonte >/dev/null 2>&1)
   mkdir -p "$HDEST"
   cp "$htmp/src/fonte/httplib.h" "$htmp/src/fonte/LICENSE" "$HDEST/"
   echo "$HTTPLIB_VERSION" > "$HDEST/VERSION"

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <firebird/Interface.h>
+#include <ibase.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -277,6 +278,11 @@ bool PreparaEmbutido(const QString& pastaTravas, QString* erro)
     if (qEnvironmentVariableIsEmpty("FIREBIRD_TMP"))
         qputenv("FIREBIRD_TMP", p);
     return true;
+}
+
+void Encerra()
+{
+    fb_shutdown(5000, fb_shutrsn_app_stopped);
 }
 
 QString Destino::textoConexao() const

@@ -27,6 +27,10 @@ namespace vendas::fb {
 // already names one. Must run before the first attachment of the process.
 bool PreparaEmbutido(const QString& pastaTravas, QString* erro);
 
+// Shuts the Firebird client (and an embedded engine) down; call once at the end of the program,
+// after every Conexao is gone. Without it the embedded engine's own exit handler takes seconds.
+void Encerra();
+
 struct Destino {
     QString host; // ignored when embutido
     int porta = 3050;

@@ -86,6 +86,13 @@ void Servico::Varre()
     poolMy_.Varre(std::chrono::seconds(cfg_.ociosaSegundos));
 }
 
+void Servico::Encerra()
+{
+    poolFb_.Varre(std::chrono::seconds(0));
+    poolMy_.Varre(std::chrono::seconds(0));
+    fb::Encerra();
+}
+
 bool Servico::autenticado(const std::string& autorizacao) const
 {
     const QByteArray a = QByteArray::fromStdString(autorizacao).trimmed();

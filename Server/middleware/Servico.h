@@ -66,6 +66,9 @@ public:
     RespostaHttp Atende(const PedidoHttp& pedido);
     // Closes idle connections; ServidorHttp calls it every few seconds.
     void Varre();
+    // At the end, once no request runs: closes every connection and shuts the Firebird client
+    // down (an embedded engine otherwise takes seconds to let the process exit).
+    void Encerra();
 
     // For tests and the health of the pools.
     int conexoesFirebird() const { return poolFb_.Total(); }

@@ -82,6 +82,7 @@ int main(int argc, char** argv)
         cfg.prefixo.toUtf8().constData(), cfg.caminhoSaude.toUtf8().constData());
     std::fflush(stdout);
     const bool ok = servidor.Roda();
+    servico.Encerra();
     pthread_kill(vigia.native_handle(), SIGTERM); // wakes the signal thread when the stop came from elsewhere
     vigia.join();
     std::printf("vendas-middleware: encerrado.\n");

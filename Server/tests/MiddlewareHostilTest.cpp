@@ -278,7 +278,18 @@ TEST_F(Programa, EscutaAtendeEParaNoSigterm)
     EXPECT_EQ(h.status, 200);
     EXPECT_TRUE(h.corpo.contains("[[\"1\"]]")) << h.corpo.constData();
 
+    // A back-office call through the program: the embedded database opens in its process (this
+    // test process holds no attachment to it any more) and is released again when it stops.
+    ChamadaFb f;
+    f.sql = "select nome from nomes where id = 10";
+    const HttpResposta hf = HttpCliente::get(QStringLiteral("http://127.0.0.1:%1").arg(porta)
+            + protocolo::MontaCaminho("securit_y_11_2", Metodo::FSelect2, ArgumentosFb(f)),
+        Autenticado());
+    EXPECT_EQ(hf.status, 200);
+    EXPECT_TRUE(hf.corpo.startsWith("{\"result\":[\"\",{")) << hf.corpo.left(400).constData();
+
     p.terminate(); // SIGTERM
+
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
