@@ -86,7 +86,6 @@ http_ok() {
   python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=2).read()' "$1"
 }
 
-
 # --- data ---------------------------------------------------------------------------------------
 dados_dir() { if [ "$grande" = 1 ]; then echo "$STACK/grande"; else echo "$STACK/pequeno"; fi; }
 
