@@ -3,6 +3,8 @@
 #include "app/uDMConta.h"
 #include "app/ui/uClientPrincipal.h"
 #include "pages/ui/PaginaConfig.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 #include "ui/uMensagens.h"
 
 #include <QButtonGroup>
@@ -159,9 +161,9 @@ void TfPergunta::MontaTela()
     processo->setObjectName(QStringLiteral("Processo"));
     auto* lp = new QHBoxLayout(processo);
     lp->setContentsMargins(0, 0, 0, 0);
-    RadBtnPedido = new QRadioButton(QStringLiteral("Pedido"), processo);
+    RadBtnPedido = new TRadio(QStringLiteral("Pedido"), processo);
     RadBtnPedido->setObjectName(QStringLiteral("RadBtnPedido"));
-    RadBtnVenda = new QRadioButton(QStringLiteral("Orç.Venda direta"), processo);
+    RadBtnVenda = new TRadio(QStringLiteral("Orç.Venda direta"), processo);
     RadBtnVenda->setObjectName(QStringLiteral("RadBtnVenda"));
     auto* grupo = new QButtonGroup(this);
     grupo->addButton(RadBtnPedido);
@@ -185,6 +187,7 @@ void TfPergunta::MontaTela()
         (*limpa)->setObjectName(nomeBotao);
         (*limpa)->setText(QStringLiteral("✕"));
         (*limpa)->setToolTip(QStringLiteral("Limpar"));
+        (*limpa)->setMinimumSize(Estilo::kAlvoToque, Estilo::kAlvoToque);
         linha->addWidget(*lista, 1);
         linha->addWidget(*limpa);
         static_cast<QVBoxLayout*>(g->layout())->addLayout(linha);
@@ -199,7 +202,7 @@ void TfPergunta::MontaTela()
         &ComboTipoVenda, &EditTipoVenda, &Button2);
 
     LayoutRecebimento = Grupo(QStringLiteral("LayoutRecebimento"), this);
-    ChkBoxRecebimento = new QCheckBox(QStringLiteral("Recebimento"), LayoutRecebimento);
+    ChkBoxRecebimento = new TCaixaMarcar(QStringLiteral("Recebimento"), LayoutRecebimento);
     ChkBoxRecebimento->setObjectName(QStringLiteral("ChkBoxRecebimento"));
     LayoutRecebimento->layout()->addWidget(ChkBoxRecebimento);
     raiz->addWidget(LayoutRecebimento);
@@ -238,7 +241,7 @@ void TfPergunta::MontaTela()
     LayoutContaDinheiro->layout()->addWidget(EditConta);
     raiz->addWidget(LayoutContaDinheiro);
 
-    CheckCompartilhar = new QCheckBox(QStringLiteral("Compartilhar"), this);
+    CheckCompartilhar = new TCaixaMarcar(QStringLiteral("Compartilhar"), this);
     CheckCompartilhar->setObjectName(QStringLiteral("CheckCompartilhar"));
     raiz->addWidget(CheckCompartilhar);
     raiz->addStretch();
