@@ -25,7 +25,7 @@ namespace {
 
 const char* const kEstilo = R"(
 QWidget { font-size: 15px; color: #212121; }
-#TFormPrincipal, QStackedWidget > QWidget, #MainLayout1, #LayoutAltura, #LayoutConfigConteudo {
+#TFormPrincipal, QStackedWidget > QWidget, #MainLayout1, QScrollArea > QWidget > QWidget {
   background: #F3F5F8; }
 QFrame[papel="cabecalho"] { background: %COR%; min-height: 56px; }
 QFrame[papel="cabecalho"] QLabel { color: white; background: transparent; }

@@ -143,6 +143,9 @@ private Q_SLOTS:
         poe(new QToolButton, "BotaoMiudo", QRect(80, 70, 24, 24));
         poe(new QRadioButton(QStringLiteral("Atacado")), "RadioPequeno", QRect(120, 70, 150, 48));
         poe(new QPushButton(QStringLiteral("OK")), "BotaoForaDaTela", QRect(300, 130, 100, 48));
+        auto* lista = new QComboBox;
+        lista->addItem(QStringLiteral("MASTERCARD CREDITO PARCELADO"));
+        poe(lista, "ListaEstreita", QRect(200, 190, 120, 44));
         poe(new QPushButton(QStringLiteral("OK")), "BotaoBom", QRect(10, 130, 120, 48));
         poe(new TRadio(QStringLiteral("Varejo")), "RadioBom", QRect(140, 130, 120, 48));
         auto* elidido = new TRotuloElidido;
@@ -167,7 +170,7 @@ private Q_SLOTS:
             return std::any_of(p.cbegin(), p.cend(), [&](const QString& l) { return l.startsWith(inicio); });
         };
         const char* esperados[] = { "RotuloEspremido: Altura", "RotuloLargo: Texto", "BotaoEstreito: Texto",
-            "BotaoMiudo: Toque", "RadioPequeno: Toque", "BotaoForaDaTela: Cortado" };
+            "BotaoMiudo: Toque", "RadioPequeno: Toque", "BotaoForaDaTela: Cortado", "ListaEstreita: Texto" };
         for (const char* e : esperados)
             QVERIFY2(tem(QString::fromLatin1(e)),
                 qPrintable(e + QStringLiteral(" em:\n") + p.join(QLatin1Char('\n'))));

@@ -10,7 +10,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,14 +214,17 @@ void TfPergunta::MontaTela()
 
     LayoutCartao = new QWidget(this);
     LayoutCartao->setObjectName(QStringLiteral("LayoutCartao"));
-    auto* lc = new QGridLayout(LayoutCartao);
+    // One above the other: a card's name needs the sheet's whole width on a phone.
+    auto* lc = new QVBoxLayout(LayoutCartao);
     lc->setContentsMargins(0, 0, 0, 0);
-    lc->addWidget(new QLabel(QStringLiteral("Cartão"), LayoutCartao), 0, 0);
-    lc->addWidget(new QLabel(QStringLiteral("Parcela"), LayoutCartao), 0, 1);
+    lc->setSpacing(2);
+    lc->addWidget(new QLabel(QStringLiteral("Cartão"), LayoutCartao));
     PopBoxCartao = Lista(QStringLiteral("PopBoxCartao"), LayoutCartao);
+    lc->addWidget(PopBoxCartao);
+    lc->addSpacing(4);
+    lc->addWidget(new QLabel(QStringLiteral("Parcela"), LayoutCartao));
     PopBoxParcela = Lista(QStringLiteral("PopBoxParcela"), LayoutCartao);
-    lc->addWidget(PopBoxCartao, 1, 0);
-    lc->addWidget(PopBoxParcela, 1, 1);
+    lc->addWidget(PopBoxParcela);
     raiz->addWidget(LayoutCartao);
 
     LayoutParcela = Grupo(QStringLiteral("LayoutParcela"), this);

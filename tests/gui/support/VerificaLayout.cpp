@@ -16,6 +16,7 @@
 #include <QScroller>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionToolButton>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -196,6 +197,27 @@ QString TextoDoRotulo(const QLabel* l)
     return w > sala ? QStringLiteral("texto de %1 px numa sala de %2 px").arg(w).arg(sala) : QString();
 }
 
+// The text rule for a list box: the chosen entry (or the prompt) wider than the box's text field.
+QString TextoDaLista(const QComboBox* c)
+{
+    const QString t = c->currentIndex() >= 0 ? c->currentText() : c->placeholderText();
+    if (t.isEmpty() || c->isEditable())
+        return {};
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.currentText = t;
+    opt.editable = false;
+    opt.frame = true;
+    const QRect campo
+        = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    const int icone
+        = c->currentIndex() >= 0 && !c->itemIcon(c->currentIndex()).isNull() ? c->iconSize().width() + 4 : 0;
+    const int precisa = c->fontMetrics().horizontalAdvance(t) + icone;
+    return precisa > campo.width()
+        ? QStringLiteral("\"%1\" pede %2 px, o campo tem %3 px").arg(t).arg(precisa).arg(campo.width())
+        : QString();
+}
+
 // The part of a button that answers a tap: the rows and columns around its middle where
 // hitButton() says yes.
 struct Acesso : QAbstractButton {
@@ -338,6 +360,9 @@ QStringList ProblemasDeLayout(QWidget& tela, const ExcecoesLayout& excecoes)
         }
         if (tipo == Tipo::Rotulo) {
             if (const QString t = TextoDoRotulo(static_cast<QLabel*>(w)); !t.isEmpty())
+                registra(w, RegraLayout::Texto, t);
+        } else if (auto* lista = qobject_cast<QComboBox*>(w)) {
+            if (const QString t = TextoDaLista(lista); !t.isEmpty())
                 registra(w, RegraLayout::Texto, t);
         } else if (tipo == Tipo::Botao) {
             auto* b = static_cast<QAbstractButton*>(w);

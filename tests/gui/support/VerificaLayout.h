@@ -6,7 +6,8 @@
 //   Altura  - shorter than its minimum size hint (a word-wrapped label: than its height for its
 //             width), so its frame or its text is cut;
 //   Texto   - a label's or button's text, measured with the control's font, wider than the room
-//             the control gives it (its width less margins, padding, icon and indicator);
+//             the control gives it (its width less margins, padding, icon and indicator); the
+//             same for the entry shown by a list box;
 //   Toque   - a tappable control (button, check box, radio, list box, text box, tappable label)
 //             whose hit area is under 44 px in either direction;
 //   Cortado - a control cut by its container or by the window, where no scroll box can bring the
