@@ -1,5 +1,7 @@
 #include "ui/uMensagens.h"
 
+#include "ui/Loading.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -72,6 +74,7 @@ public:
         for (QWidget* w : janela->findChildren<QWidget*>())
             if (w->isVisible()
                 && (w->inherits("vendas::TAguarde") || w->inherits("vendas::SobreposicaoCarregando"))) {
+                w->setProperty(kAfastadaPelaMensagem, true);
                 w->hide();
                 ocultas_ << w;
             }
@@ -82,8 +85,10 @@ public:
     ~Escurecimento() override
     {
         for (const QPointer<QWidget>& w : ocultas_)
-            if (w)
+            if (w && w->property(kAfastadaPelaMensagem).toBool()) {
+                w->setProperty(kAfastadaPelaMensagem, false);
                 w->show();
+            }
     }
 
 protected:

@@ -395,10 +395,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("pagina");
         QTest::addColumn<bool>("aguardando");
+        QTest::addColumn<bool>("escondeDurante");
         QTest::newRow("login, during the login's busy overlay -> dimmed, overlay back after")
-            << int(P::Login) << true;
-        QTest::newRow("settings page -> dimmed") << int(P::Config) << false;
-        QTest::newRow("menu -> dimmed") << int(P::Menu) << false;
+            << int(P::Login) << true << false;
+        QTest::newRow("login, overlay hidden for good while the message is up -> not brought back")
+            << int(P::Login) << true << true;
+        QTest::newRow("settings page -> dimmed") << int(P::Config) << false << false;
+        QTest::newRow("menu -> dimmed") << int(P::Menu) << false << false;
     }
 
     // Every message dims its window the same way, whichever page is under it.
@@ -406,6 +409,7 @@ private Q_SLOTS:
     {
         QFETCH(int, pagina);
         QFETCH(bool, aguardando);
+        QFETCH(bool, escondeDurante);
         Ambiente a;
         TFormPrincipal& f = IniciaNoTamanho(a, QSize(390, 844));
         f.MudaPagina(P::Pagina(pagina));
@@ -426,12 +430,14 @@ private Q_SLOTS:
             topo = img.pixelColor(3, 3);
             meio = img.pixelColor(3, f.height() - 3);
             viu = true;
+            if (escondeDurante)
+                f.Aguarde->Esconde();
             QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
         });
         dialogo.Mensagem(QStringLiteral("Informe sua senha antes de efetuar login."));
         QVERIFY(viu);
         QVERIFY(!f.findChild<QWidget*>(QStringLiteral("FundoMensagem")));
-        QCOMPARE(f.Aguarde->isVisible(), aguardando);
+        QCOMPARE(f.Aguarde->isVisible(), aguardando && !escondeDurante);
         // The header colour under half black, on every page.
         const QColor esperado(
             Estilo::CorFundo().red() / 2, Estilo::CorFundo().green() / 2, Estilo::CorFundo().blue() / 2);
