@@ -135,6 +135,7 @@ TAguarde::TAguarde(QWidget* alvo)
 
 void TAguarde::Mostra()
 {
+    setProperty(kAfastadaPelaMensagem, false);
     setGeometry(parentWidget()->rect());
     show();
     raise();
@@ -143,6 +144,8 @@ void TAguarde::Mostra()
 
 void TAguarde::Esconde()
 {
+    // Hidden for good: a message that set the overlay aside does not bring it back.
+    setProperty(kAfastadaPelaMensagem, false);
     animGiro_->stop();
     hide();
 }

@@ -40,6 +40,10 @@ private:
     QVariantAnimation* animGiro_;
 };
 
+// Dynamic property of a busy overlay that an open message has set aside (it comes back when the
+// message is answered, unless it was hidden for good meanwhile).
+inline constexpr char kAfastadaPelaMensagem[] = "afastadaPelaMensagem";
+
 // "Aguarde..." with a spinning indicator over a black layer at opacity 0.7. Child of the screen
 // it covers; follows its size.
 class TAguarde : public QWidget {

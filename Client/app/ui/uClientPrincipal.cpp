@@ -151,8 +151,8 @@ bool TFormPrincipal::FormCreate(QString* erro)
     Aguarde->Mostra();
     estado.vpedido_id = -1;
 
-    layout()->activate();
-    TabItemCliente->LayoutAltura->setMinimumHeight(TabItemCliente->VertScrollBoxCliente->height() + 500);
+    // The order header's form is 500 taller than its scroll box (never shorter than its controls).
+    TabItemCliente->LayoutAltura->DefineFolga(500);
     CorFundo = Estilo::CorFundo();
 
     estado.Compartilhar = false;

@@ -3,12 +3,13 @@
 #include "app/uDMConta.h"
 #include "app/ui/uClientPrincipal.h"
 #include "pages/ui/PaginaConfig.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 #include "ui/uMensagens.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,9 +160,9 @@ void TfPergunta::MontaTela()
     processo->setObjectName(QStringLiteral("Processo"));
     auto* lp = new QHBoxLayout(processo);
     lp->setContentsMargins(0, 0, 0, 0);
-    RadBtnPedido = new QRadioButton(QStringLiteral("Pedido"), processo);
+    RadBtnPedido = new TRadio(QStringLiteral("Pedido"), processo);
     RadBtnPedido->setObjectName(QStringLiteral("RadBtnPedido"));
-    RadBtnVenda = new QRadioButton(QStringLiteral("Orç.Venda direta"), processo);
+    RadBtnVenda = new TRadio(QStringLiteral("Orç.Venda direta"), processo);
     RadBtnVenda->setObjectName(QStringLiteral("RadBtnVenda"));
     auto* grupo = new QButtonGroup(this);
     grupo->addButton(RadBtnPedido);
@@ -185,6 +186,7 @@ void TfPergunta::MontaTela()
         (*limpa)->setObjectName(nomeBotao);
         (*limpa)->setText(QStringLiteral("✕"));
         (*limpa)->setToolTip(QStringLiteral("Limpar"));
+        (*limpa)->setMinimumSize(Estilo::kAlvoToque, Estilo::kAlvoToque);
         linha->addWidget(*lista, 1);
         linha->addWidget(*limpa);
         static_cast<QVBoxLayout*>(g->layout())->addLayout(linha);
@@ -199,7 +201,7 @@ void TfPergunta::MontaTela()
         &ComboTipoVenda, &EditTipoVenda, &Button2);
 
     LayoutRecebimento = Grupo(QStringLiteral("LayoutRecebimento"), this);
-    ChkBoxRecebimento = new QCheckBox(QStringLiteral("Recebimento"), LayoutRecebimento);
+    ChkBoxRecebimento = new TCaixaMarcar(QStringLiteral("Recebimento"), LayoutRecebimento);
     ChkBoxRecebimento->setObjectName(QStringLiteral("ChkBoxRecebimento"));
     LayoutRecebimento->layout()->addWidget(ChkBoxRecebimento);
     raiz->addWidget(LayoutRecebimento);
@@ -212,14 +214,17 @@ void TfPergunta::MontaTela()
 
     LayoutCartao = new QWidget(this);
     LayoutCartao->setObjectName(QStringLiteral("LayoutCartao"));
-    auto* lc = new QGridLayout(LayoutCartao);
+    // One above the other: a card's name needs the sheet's whole width on a phone.
+    auto* lc = new QVBoxLayout(LayoutCartao);
     lc->setContentsMargins(0, 0, 0, 0);
-    lc->addWidget(new QLabel(QStringLiteral("Cartão"), LayoutCartao), 0, 0);
-    lc->addWidget(new QLabel(QStringLiteral("Parcela"), LayoutCartao), 0, 1);
+    lc->setSpacing(2);
+    lc->addWidget(new QLabel(QStringLiteral("Cartão"), LayoutCartao));
     PopBoxCartao = Lista(QStringLiteral("PopBoxCartao"), LayoutCartao);
+    lc->addWidget(PopBoxCartao);
+    lc->addSpacing(4);
+    lc->addWidget(new QLabel(QStringLiteral("Parcela"), LayoutCartao));
     PopBoxParcela = Lista(QStringLiteral("PopBoxParcela"), LayoutCartao);
-    lc->addWidget(PopBoxCartao, 1, 0);
-    lc->addWidget(PopBoxParcela, 1, 1);
+    lc->addWidget(PopBoxParcela);
     raiz->addWidget(LayoutCartao);
 
     LayoutParcela = Grupo(QStringLiteral("LayoutParcela"), this);
@@ -238,7 +243,7 @@ void TfPergunta::MontaTela()
     LayoutContaDinheiro->layout()->addWidget(EditConta);
     raiz->addWidget(LayoutContaDinheiro);
 
-    CheckCompartilhar = new QCheckBox(QStringLiteral("Compartilhar"), this);
+    CheckCompartilhar = new TCaixaMarcar(QStringLiteral("Compartilhar"), this);
     CheckCompartilhar->setObjectName(QStringLiteral("CheckCompartilhar"));
     raiz->addWidget(CheckCompartilhar);
     raiz->addStretch();
