@@ -57,6 +57,8 @@ TEST_F(LocalStoreTest, NewFileIsEncryptedFromTheStartAndHoldsTheLatestLayout)
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA locking_mode")).toString(), "exclusive");
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), "delete");
+    // Durable commits: FULL (2) with the rollback journal.
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
     db.close();
 
     EXPECT_NE(Cabecalho16(Caminho()), kCabecalhoSqlite);
@@ -146,7 +148,7 @@ TEST_F(LocalStoreTest, WrongKeyOrForeignFileFailsCleanlyAndLeavesTheFileAlone)
         Db db;
         QString erro;
         EXPECT_FALSE(LocalStore::Conecta(db, Caminho(c.arquivo), c.frase, &erro));
-        EXPECT_EQ(erro, LocalStore::MensagemChaveInvalida());
+        EXPECT_EQ(erro, LocalStore::MensagemChaveInvalida(Caminho(c.arquivo)));
         EXPECT_FALSE(db.isOpen());
         EXPECT_EQ(HashArquivo(Caminho(c.arquivo)), antes);
     }
