@@ -29,7 +29,10 @@ bool TDMConta::Conecta(QString* erro, const QString& caminho)
     // Absolute, so that every message names the file the user can find.
     const QString path
         = QFileInfo(caminho.isEmpty() ? LocalStore::NomeArquivo() : caminho).absoluteFilePath();
-    auto t = std::make_unique<LocalStore::TravaUso>(path);
+    // The lock of this run is kept when the same file is connected again after a close.
+    std::unique_ptr<LocalStore::TravaUso> t = std::move(trava);
+    if (!t || t->caminho() != path)
+        t = std::make_unique<LocalStore::TravaUso>(path);
     QString e;
     switch (t->obtem()) {
     case LocalStore::TravaUso::Resultado::Obtida:

@@ -66,6 +66,7 @@ public:
     };
     Resultado obtem();
     void libera();
+    const QString& caminho() const { return caminho_; } // the database file, absolute
     QString pasta() const;
 
 private:
