@@ -30,13 +30,17 @@ bool Chave(Db& db, const QString& fraseSenha, bool novaChave, QString* erro)
         // These calls return their code without recording it on the connection, whose own
         // error text then reads "not an error": the message comes from the code itself.
         const QString original = QString::fromUtf8(sqlite3_errstr(rc));
-        *erro = ErrosSqlite::DoArquivo(rc)
-            ? ErrosSqlite::Mensagem(rc, db.path(), original)
-            : QStringLiteral("Não foi possível %1 o banco de dados %2 (erro %3 do SQLite: %4).")
-                  .arg(novaChave ? QStringLiteral("cifrar") : QStringLiteral("abrir com a chave"),
-                      QDir::toNativeSeparators(db.path()))
-                  .arg(rc)
-                  .arg(original);
+        if (ErrosSqlite::DoArquivo(rc)) {
+            *erro = ErrosSqlite::Mensagem(rc, db.path(), original);
+        } else {
+            qCWarning(lcBanco).noquote() << (novaChave ? "sqlite3_rekey" : "sqlite3_key") << rc << "em"
+                                         << db.path() << ":" << original;
+            *erro = QStringLiteral("Não foi possível %1 o banco de dados %2 (erro %3 do SQLite). Nada foi "
+                                   "alterado no arquivo; procure o suporte.")
+                        .arg(novaChave ? QStringLiteral("cifrar") : QStringLiteral("abrir com a chave"),
+                            QDir::toNativeSeparators(db.path()))
+                        .arg(rc);
+        }
     }
     return rc == SQLITE_OK;
 }
@@ -57,7 +61,8 @@ bool GatilhosRecursivos(Db& db, QString* erro)
     return db.exec(QStringLiteral("PRAGMA recursive_triggers = ON"), erro);
 }
 
-bool Pragmas(Db& db, QString* erro)
+// `duravel` is false only while a new file is built under its temporary name (see Conecta).
+bool Pragmas(Db& db, bool duravel, QString* erro)
 {
     return GatilhosRecursivos(db, erro)
         && db.exec(QStringLiteral("PRAGMA foreign_keys = ON;"
@@ -65,12 +70,13 @@ bool Pragmas(Db& db, QString* erro)
                                   // Every commit reaches the storage before it is reported
                                   // done: a power cut right after an order is confirmed must
                                   // not corrupt the file that holds the unsent orders.
-                                  "PRAGMA synchronous = FULL;"
+                                  "PRAGMA synchronous = %1;"
                                   "PRAGMA journal_mode = DELETE;"
                                   "PRAGMA cache_size = 10000;"
                                   // Sort and temporary trees stay in memory: faster searches,
                                   // and no temporary file outside the encrypted database.
-                                  "PRAGMA temp_store = MEMORY;"),
+                                  "PRAGMA temp_store = MEMORY;")
+                       .arg(duravel ? QLatin1String("FULL") : QLatin1String("OFF")),
             erro);
 }
 
@@ -155,19 +161,13 @@ bool AbreCifrado(
     return true;
 }
 
-bool Conecta(
-    Db& db, const QString& caminho, const QString& fraseSenha, QString* erro, ResultadoConexao* resultado)
-{
-    ResultadoConexao r;
-    const Cifra estado = EstadoCifra(caminho);
-    r.criado = estado == Cifra::Ausente;
+namespace {
 
-    const QString pasta = QFileInfo(caminho).absolutePath();
-    if (QFileInfo(pasta).isDir() && !PastaGravavel(pasta)) {
-        if (erro)
-            *erro = MensagemPastaSomenteLeitura(pasta);
-        return false;
-    }
+// Opens the file, checks the key, examines it, encrypts an older plaintext file in place,
+// applies the connection settings and brings the schema up to date (creating it when `criar`).
+bool Abre(Db& db, const QString& caminho, const QString& fraseSenha, Cifra estado, bool criar, bool duravel,
+    ResultadoConexao* r, QString* erro)
+{
     if (!db.open(caminho, erro))
         return false;
     auto falha = [&](const QString& e) {
@@ -199,19 +199,94 @@ bool Conecta(
         // A file from an older install: encrypt it in place, content unchanged.
         if (!Chave(db, fraseSenha, true, &e))
             return falha(e);
-        r.cifradoAgora = true;
+        r->cifradoAgora = true;
     }
-    if (!Pragmas(db, &e))
+    if (!Pragmas(db, duravel, &e))
         return falha(e);
-    if (!uCriaSQLite::VerificaMigra(db, r.criado, &e, &r.versao))
+    if (!uCriaSQLite::VerificaMigra(db, criar, &e, &r->versao))
         return falha(e);
-    r.avisoMigracao = e;
+    r->avisoMigracao = e;
     // Indexes of the catalogue searches; only on the latest layout, whose columns they name. The
     // name index needs only the product name, which every layout has, and the search uses it.
-    if (r.versao == uCriaSQLite::VersaoAtual && !CriaIndicesCatalogo(db, &e))
+    if (r->versao == uCriaSQLite::VersaoAtual && !CriaIndicesCatalogo(db, &e))
         return falha(e);
     if (!CriaBuscaNome(db, &e))
         return falha(e);
+    return true;
+}
+
+// A new file is built under a temporary name next to its place and moved there only when it is
+// complete and on the storage. Building it takes some sixty small commits (the creation script
+// and every step), which run without waiting for the storage; a power cut meanwhile leaves only
+// the temporary file, which the next start throws away and builds again.
+bool CriaNovo(const QString& caminho, const QString& fraseSenha, ResultadoConexao* r, QString* erro)
+{
+    const QString novo = caminho + QStringLiteral(".novo");
+    const QString diario = novo + QStringLiteral("-journal");
+    QFile::remove(novo);
+    QFile::remove(diario);
+    {
+        Db db;
+        if (!Abre(db, novo, fraseSenha, Cifra::Ausente, true, false, r, erro))
+            return QFile::remove(novo), false;
+        // One commit that waits for the storage writes the whole file to it.
+        if (!db.exec(QStringLiteral("PRAGMA synchronous = FULL;"
+                                    "UPDATE configuracoes SET base_versao = base_versao;"),
+                erro))
+            return db.close(), QFile::remove(novo), false;
+    }
+    QFile::remove(diario);
+    // An empty file in the way (an empty file counts as missing) gives its place to the new one.
+    if (QFileInfo::exists(caminho) && !QFile::remove(caminho)) {
+        QFile::remove(novo);
+        if (erro)
+            *erro = ErrosSqlite::Texto(SQLITE_CANTOPEN, caminho);
+        return false;
+    }
+    if (!QFile::rename(novo, caminho)) {
+        QFile::remove(novo);
+        if (erro)
+            *erro = ErrosSqlite::Texto(SQLITE_CANTOPEN, caminho);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Conecta(
+    Db& db, const QString& caminho, const QString& fraseSenha, QString* erro, ResultadoConexao* resultado)
+{
+    ResultadoConexao r;
+    Cifra estado = EstadoCifra(caminho);
+
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    if (QFileInfo(pasta).isDir() && !PastaGravavel(pasta)) {
+        if (erro)
+            *erro = MensagemPastaSomenteLeitura(pasta);
+        return false;
+    }
+    if (estado == Cifra::Ausente) {
+        if (!QFileInfo(pasta).isDir()) {
+            // Opening says what is wrong, with the path.
+            QString e;
+            if (!db.open(caminho, &e) && erro)
+                *erro = e;
+            db.close();
+            return false;
+        }
+        if (!CriaNovo(caminho, fraseSenha, &r, erro))
+            return false;
+        r.criado = true;
+        estado = Cifra::Cifrado;
+    }
+    ResultadoConexao aberto;
+    if (!Abre(db, caminho, fraseSenha, estado, false, true, &aberto, erro))
+        return false;
+    r.cifradoAgora = aberto.cifradoAgora;
+    r.versao = aberto.versao;
+    if (!aberto.avisoMigracao.isEmpty())
+        r.avisoMigracao = aberto.avisoMigracao;
     if (resultado)
         *resultado = r;
     return true;

@@ -154,6 +154,27 @@ TEST_F(LocalStoreTest, WrongKeyOrForeignFileFailsCleanlyAndLeavesTheFileAlone)
     }
 }
 
+// A new file is built under a temporary name and put in place whole; what an interrupted build
+// left behind is thrown away.
+TEST_F(LocalStoreTest, NewFileIsBuiltApartAndPutInPlaceWhole)
+{
+    for (const char* sobra : { "vendas.db.novo", "vendas.db.novo-journal" }) {
+        QFile f(Caminho(sobra));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'q'));
+    }
+    Db db;
+    QString erro;
+    LocalStore::ResultadoConexao r;
+    ASSERT_TRUE(LocalStore::Conecta(db, Caminho(), kFrase, &erro, &r)) << erro.toStdString();
+    EXPECT_TRUE(r.criado);
+    EXPECT_EQ(r.versao, 17);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    EXPECT_FALSE(QFile::exists(Caminho("vendas.db.novo")));
+    EXPECT_FALSE(QFile::exists(Caminho("vendas.db.novo-journal")));
+}
+
 TEST_F(LocalStoreTest, EmptyFileCountsAsMissing)
 {
     QFile f(Caminho());

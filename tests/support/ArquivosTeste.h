@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace vendas::teste {
@@ -150,6 +151,9 @@ inline void SemPrivilegios(QProcess& p)
     p.setChildProcessModifier([] {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(97);
+        // Changing the user makes the process undumpable, which keeps the leak checker of the
+        // sanitizer builds from inspecting it; it may be inspected as before.
+        ::prctl(PR_SET_DUMPABLE, 1);
     });
 }
 

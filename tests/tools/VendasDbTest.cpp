@@ -294,6 +294,13 @@ const CasoRuim kCasosRuins[] = {
                 && DanificaTabela(c.banco, QStringLiteral("pedidos"));
         },
         { "info" }, 0, "", "versao=17\ncifrado=nao\nintegridade=danificado\n" },
+    { "old plaintext file left in WAL mode -> cannot be encrypted, said without SQLite's text",
+        [](Cenario& c) {
+            QString e;
+            return CriaArquivoNaVersao(c.banco, 17, QStringLiteral("PRAGMA journal_mode = WAL;"), &e);
+        },
+        { "open" }, 1,
+        "Não foi possível cifrar o banco de dados {banco} (erro 1 do SQLite). Nada foi alterado", {} },
     { "folder that does not exist -> cannot open, with the path",
         [](Cenario& c) {
             c.banco = QDir(c.pasta).filePath(QStringLiteral("nao-existe/dev.db"));
