@@ -225,30 +225,32 @@ bool CriaNovo(const QString& caminho, const QString& fraseSenha, ResultadoConexa
     const QString diario = novo + QStringLiteral("-journal");
     QFile::remove(novo);
     QFile::remove(diario);
+    auto desiste = [&](const QString& e) {
+        QFile::remove(novo);
+        QFile::remove(diario);
+        if (erro && !e.isEmpty())
+            *erro = e;
+        return false;
+    };
     {
         Db db;
         if (!Abre(db, novo, fraseSenha, Cifra::Ausente, true, false, r, erro))
-            return QFile::remove(novo), false;
+            return desiste({});
         // One commit that waits for the storage writes the whole file to it.
+        QString e;
         if (!db.exec(QStringLiteral("PRAGMA synchronous = FULL;"
                                     "UPDATE configuracoes SET base_versao = base_versao;"),
-                erro))
-            return db.close(), QFile::remove(novo), false;
+                &e)) {
+            db.close(); // before removing it: an open file cannot be removed everywhere
+            return desiste(e);
+        }
     }
     QFile::remove(diario);
     // An empty file in the way (an empty file counts as missing) gives its place to the new one.
-    if (QFileInfo::exists(caminho) && !QFile::remove(caminho)) {
-        QFile::remove(novo);
-        if (erro)
-            *erro = ErrosSqlite::Texto(SQLITE_CANTOPEN, caminho);
-        return false;
-    }
-    if (!QFile::rename(novo, caminho)) {
-        QFile::remove(novo);
-        if (erro)
-            *erro = ErrosSqlite::Texto(SQLITE_CANTOPEN, caminho);
-        return false;
-    }
+    if (QFileInfo::exists(caminho) && !QFile::remove(caminho))
+        return desiste(ErrosSqlite::Texto(SQLITE_CANTOPEN, caminho));
+    if (!QFile::rename(novo, caminho))
+        return desiste(ErrosSqlite::Texto(SQLITE_CANTOPEN, caminho));
     return true;
 }
 
