@@ -42,6 +42,18 @@ bool DeploySettings::Carrega(const QString& caminho, DeploySettings* out, QStrin
                         .arg(path);
         return false;
     }
+    // Characters, not UTF-16 units: a phrase with accents or symbols counts what the user typed.
+    const qsizetype tamanho = s.fraseSenhaBanco.toUcs4().size();
+    if (tamanho < MinimoFraseSenha) {
+        if (erro)
+            *erro
+                = QStringLiteral("A frase-senha do banco de dados (banco/frase_senha) em %1 é curta demais: "
+                                 "tem %2 caracteres e o mínimo é %3.")
+                      .arg(path)
+                      .arg(tamanho)
+                      .arg(MinimoFraseSenha);
+        return false;
+    }
     *out = s;
     return true;
 }
