@@ -35,6 +35,10 @@ bool DeploySettings::Carrega(const QString& caminho, DeploySettings* out, QStrin
     s.segredoTecnico = ini.valor(QStringLiteral("suporte"), QStringLiteral("segredo_tecnico"));
     s.hostCentral = ini.valor(QStringLiteral("servidor"), QStringLiteral("host_central"));
     s.urlPrivacidade = ini.valor(QStringLiteral("servidor"), QStringLiteral("url_base_site"));
+    s.hostWeb = ini.valor(QStringLiteral("site"), QStringLiteral("host_web"));
+    s.arquivoCAWeb = ini.valor(QStringLiteral("site"), QStringLiteral("arquivo_ca"));
+    s.usuarioPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("usuario"));
+    s.senhaPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("senha"));
     if (s.fraseSenhaBanco.isEmpty()) {
         if (erro)
             *erro = QStringLiteral(

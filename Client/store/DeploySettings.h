@@ -13,6 +13,11 @@ struct DeploySettings {
     QString segredoTecnico; // [suporte] segredo_tecnico: secret of the technician code
     QString hostCentral; // [servidor] host_central: vendor's central host (IP_SERVIDOR)
     QString urlPrivacidade; // [servidor] url_base_site: base address of the vendor's site
+    // The vendor's web host of the PDF service and the restore files, reached over HTTPS.
+    QString hostWeb; // [site] host_web: "host" or "host:port"
+    QString arquivoCAWeb; // [site] arquivo_ca: CA bundle for a private certificate; empty: system's
+    QString usuarioPdf; // [pdf] usuario: account of the PDF service
+    QString senhaPdf; // [pdf] senha
 
     // Fewest characters of the database pass phrase. The page key is derived from the phrase
     // alone, with no salt and no stretching, so its length is all that stands against guessing;
