@@ -17,6 +17,7 @@
 
 namespace vendas {
 
+class GatewayMiddleware;
 class TDMConta;
 struct TabelaResultado;
 
@@ -54,6 +55,10 @@ public:
 
     // Stops the call in progress and refuses later ones (the program is closing).
     virtual void Cancela() { }
+
+    // The gateway behind the operations, for the callers that make the wrapped calls themselves
+    // (provisioning, the support tool); null when there is no server.
+    virtual GatewayMiddleware* Gateway() { return nullptr; }
 
     // Held by every operation while it runs; a caller may hold it around several.
     virtual std::recursive_mutex& Trava() { return trava_; }

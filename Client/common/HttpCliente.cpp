@@ -71,7 +71,6 @@ size_t recebeCabecalho(char* dados, size_t tamanho, size_t n, void* usuario)
     return total;
 }
 
-
 // Loopback peers are never reached through a proxy, whatever the environment says.
 QByteArray listaSemProxy()
 {

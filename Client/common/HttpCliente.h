@@ -9,8 +9,8 @@
 #include <QPair>
 #include <QString>
 #include <atomic>
-#include <memory>
 #include <functional>
+#include <memory>
 
 namespace vendas {
 

@@ -44,6 +44,7 @@ public:
     bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs) override;
     void desconecta() override;
     void Cancela() override { gateway.Cancela(); }
+    GatewayMiddleware* Gateway() override { return &gateway; }
     std::recursive_mutex& Trava() override { return gateway.Trava(); }
 
     GatewayMiddleware gateway;

@@ -56,31 +56,22 @@ namespace transporte {
 
 enum Linha { Nenhuma = 0, RespostaInvalida = 1, Timeout = 2, SemConexao = 3, TimeoutRecepcao = 4 };
 
-// How a failed exchange with the middleware reads, before the table. The one place where
-// libcurl's outcomes meet the table's rows:
-//   libcurl outcome                                         text                                row
-//   time-out while connecting (CURLE_OPERATION_TIMEDOUT,    "Connection Timeout: …"             2
-//     or a connect failure that says it timed out)
-//   time-out waiting for the answer once connected          "Error receiving data: (12002)      2 (and 4
-//                                                            Timeout: …"                          where 2
-//                                                                                                 is not
-//                                                                                                 applied)
-//   host name not resolved (COULDNT_RESOLVE_HOST/PROXY)      "Unable to resolve host: …"         3
-//   connection refused or network unreachable                "Unable to resolve or reach the     3
-//     (COULDNT_CONNECT)                                        server: …"
-//   an answer that cannot be read: nothing or half an        "Error receiving data: (12152) …"   1
-//     answer (GOT_NOTHING, RECV_ERROR, PARTIAL_FILE,
-//     WEIRD_SERVER_REPLY, BAD_CONTENT_ENCODING, …),
-//     a 5xx without the JSON reply, a 200 whose body is
-//     not the reply form
-//   TLS failures (certificate not trusted, handshake)       "Conexão segura recusada: …"        none
-//   HTTP 401 / 403                                          "Acesso ao servidor recusado        none
-//                                                            (HTTP 401)…" (+ the body's text)
-//   HTTP 404                                                "Serviço não encontrado no          none
-//                                                            servidor (HTTP 404)."
-//   other HTTP statuses                                     "Requisição recusada pelo           none
-//                                                            servidor (HTTP n)…"
-//   cancelled (the app is closing)                          "Operação cancelada."               none
+// How a failed exchange with the middleware reads before the table: the one place where
+// libcurl's outcomes meet the table's rows (the f_select2 row; m_select applies rows 1 and 4 only,
+// f_execute2 none).
+//   time-out while connecting                    "Connection Timeout: …"                      row 2
+//   time-out waiting for the answer              "Error receiving data: (12002) Timeout: …"   row 2
+//                                                (row 4 for m_select)
+//   host name not resolved                       "Unable to resolve host: …"                  row 3
+//   connection refused, network unreachable      "Unable to resolve or reach the server: …"   row 3
+//   an answer that cannot be read (nothing, half "Error receiving data: (12152) …"            row 1
+//     an answer, a bad encoding, a 5xx or a 200
+//     without the JSON reply)
+//   TLS failure (certificate not trusted, …)     "Conexão segura recusada: …"                 none
+//   HTTP 401 or 403                              "Acesso ao servidor recusado (HTTP 401)…"    none
+//   HTTP 404                                     "Serviço não encontrado no servidor (…)."    none
+//   any other HTTP status                        "Requisição recusada pelo servidor (HTTP n)…" none
+//   cancelled (the program is closing)           "Operação cancelada."                        none
 // A 503 that carries the JSON reply (the middleware is busy) is read as a reply: its message
 // says "Timeout", so row 2 and the time-out retries apply.
 QString TextoDaFalha(const HttpResposta& resposta);
