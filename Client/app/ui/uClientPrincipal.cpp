@@ -190,7 +190,9 @@ bool TFormPrincipal::FormCreate(QString* erro)
         TabItemQuantidade->EditQuantidade->hide();
         TabItemQuantidade->LabelCaptionQuantidade->hide();
     } else {
-        TimerEntrarTimer(); // the remembered user logs in without being asked
+        // The remembered user logs in without being asked: the settings were loaded just above,
+        // so the login goes on from there.
+        ContinuaEntrada();
     }
 
     Aguarde->Esconde();

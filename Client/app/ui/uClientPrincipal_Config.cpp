@@ -51,6 +51,12 @@ bool TFormPrincipal::CarregaConfiguracoes(QString* erro)
             *erro = e;
         return false;
     }
+    AplicaConfiguracoes(carga);
+    return true;
+}
+
+void TFormPrincipal::AplicaConfiguracoes(const ResultadoCarga& carga)
+{
     const RegistroConfiguracoes& r = dm.Configuracao;
     PaginaConfig* p = TabItemConfig;
     p->EditConfigIP->setText(r.ip);
@@ -69,7 +75,6 @@ bool TFormPrincipal::CarregaConfiguracoes(QString* erro)
 
     marcadorOffline_ = carga.offline;
     TabItemMenu->LabelOffline->setVisible(carga.offline);
-    return true;
 }
 
 void TFormPrincipal::MostraGrupoCodigo()
