@@ -22,13 +22,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vendas::teste {
 namespace {
@@ -62,9 +66,18 @@ bool Espera(const std::function<bool()>& cond, int ms = 60000)
 // A port on 127.0.0.1 where nothing listens.
 int PortaFechada()
 {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int porta = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), n) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        porta = ntohs(a.sin_port);
+    if (s >= 0)
+        ::close(s);
+    return porta;
 }
 
 // The app as it starts: settings, its database in `pasta`, the main screen with the
@@ -194,15 +207,18 @@ TEST_F(EntradaApp, DispositivoNovoConfiguraEntraOnlineLembraSaiEEntraOffline)
     }
     {
         // The central host out of reach: "Offline", and the last online user logs in offline with
-        // the password exactly as typed then.
+        // the password typed then (a user's password box is upper case; the case itself is
+        // checked with the representative below).
         App a(ConfigSemServidor(), pasta);
         ASSERT_TRUE(a.ok);
-        a.Entra("DEMO", "demo123");
+        EXPECT_TRUE(a.Offline());
+        EXPECT_EQ(a.Pagina(), TFormPrincipal::Login);
+        a.Entra("DEMO", "DEMO124");
         EXPECT_EQ(a.Pagina(), TFormPrincipal::Login);
         EXPECT_EQ(a.msgs.Ultimo(), QStringLiteral("Usuário e/ou senha inválidos."));
         a.Entra("DEMO", "DEMO123");
         EXPECT_EQ(a.Pagina(), TFormPrincipal::Menu) << a.msgs.Ultimo().toStdString();
-        EXPECT_TRUE(a.Offline());
+        // (The menu page's own probe looks at the directory's host, which is still up here.)
     }
 }
 
@@ -223,6 +239,32 @@ TEST_F(EntradaApp, RepresentanteVinculadoRecusaOutroCpf)
     a.Entra("111.444.777-35", "rep123");
     EXPECT_EQ(a.Pagina(), TFormPrincipal::Login);
     EXPECT_EQ(a.msgs.Ultimo(), QStringLiteral("Dados não conferem com representante vinculado."));
+    a.Entra("123.456.789-09", "rep123");
+    EXPECT_EQ(a.Pagina(), TFormPrincipal::Menu) << a.msgs.Ultimo().toStdString();
+    a.Sai();
+}
+
+TEST_F(EntradaApp, RepresentanteOfflineSoComASenhaComoDigitada)
+{
+    const QString pasta = dir.filePath("representante-offline");
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    {
+        App a(config, pasta);
+        ASSERT_TRUE(a.ok);
+        a.Entra("12345678909", "rep123");
+        ASSERT_TRUE(a.Provisiona("11.222.333/0001-81", "123.456.789-09")) << a.msgs.Ultimo().toStdString();
+        // The login page now reads "Representante": the password keeps its case.
+        EXPECT_EQ(a.f->TabItemLogin->LabelUsuario->text(), QStringLiteral("Representante"));
+        a.Entra("123.456.789-09", "rep123");
+        ASSERT_EQ(a.Pagina(), TFormPrincipal::Menu) << a.msgs.Ultimo().toStdString();
+        a.Sai();
+    }
+    App a(ConfigSemServidor(), pasta);
+    ASSERT_TRUE(a.ok);
+    EXPECT_TRUE(a.Offline());
+    a.Entra("123.456.789-09", "REP123");
+    EXPECT_EQ(a.Pagina(), TFormPrincipal::Login);
+    EXPECT_EQ(a.msgs.Ultimo(), QStringLiteral("Usuário e/ou senha inválidos."));
     a.Entra("123.456.789-09", "rep123");
     EXPECT_EQ(a.Pagina(), TFormPrincipal::Menu) << a.msgs.Ultimo().toStdString();
 }

@@ -73,6 +73,9 @@ void TFormPrincipal::AplicaConfiguracoes(const ResultadoCarga& carga)
     p->EdtBase->setText(r.descricao);
     p->CmbBoxTipoUsuario->setCurrentIndex(r.tipo_usuario);
 
+    // The login page follows the provisioned type (its labels, and the password's case).
+    AplicaTipoUsuario();
+
     marcadorOffline_ = carga.offline;
     TabItemMenu->LabelOffline->setVisible(carga.offline);
 }

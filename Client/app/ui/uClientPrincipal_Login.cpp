@@ -150,7 +150,15 @@ void TFormPrincipal::ContinuaEntrada()
     if (TabItemConfig->EdtEmpresa->text().isEmpty()) {
         FimEntrada();
         if (telas.Configuracao)
-            AbreTela(telas.Configuracao);
+            AbreTela(telas.Configuracao, [this](int resultado) {
+                // Provisioned: the login page shows the type at once (its label, and whether the
+                // password keeps its case) for the login that follows.
+                QString e;
+                if (resultado == QDialog::Accepted && CarregaConfiguracoesLocal(dm, &e)) {
+                    TabItemConfig->CmbBoxTipoUsuario->setCurrentIndex(dm.Configuracao.tipo_usuario);
+                    AplicaTipoUsuario();
+                }
+            });
         else
             Mensagens().Mensagem(
                 QStringLiteral("Este dispositivo ainda não foi configurado para uma empresa.\r\n"
