@@ -190,7 +190,9 @@ bool TFormPrincipal::FormCreate(QString* erro)
         TabItemQuantidade->EditQuantidade->hide();
         TabItemQuantidade->LabelCaptionQuantidade->hide();
     } else {
-        TimerEntrarTimer(); // the remembered user logs in without being asked
+        // The remembered user logs in without being asked: the settings were loaded just above,
+        // so the login goes on from there.
+        ContinuaEntrada();
     }
 
     Aguarde->Esconde();
@@ -198,7 +200,7 @@ bool TFormPrincipal::FormCreate(QString* erro)
     Teclado_aberto = false;
 
     dm.servidor->BuscarDadosMySQL(dm);
-    estado.CONEXAO_ONLINE = dm.servidor->testa_porta(dm.HostMy, dm.PortMy, dm.TimeOut);
+    estado.CONEXAO_ONLINE = dm.servidor->testa_porta(dm, dm.HostMy, dm.PortMy, dm.TimeOut);
     return true;
 }
 

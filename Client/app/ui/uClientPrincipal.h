@@ -8,6 +8,7 @@
 // screen with its size, and report back through a close callback.
 
 #include "app/uDMConta.h"
+#include "app/uDMConta_Configuracoes.h"
 
 #include <QColor>
 #include <QDialog>
@@ -115,6 +116,9 @@ public:
         FabricaTela Suporte; // support upload
     };
     Telas telas;
+    // The provisioning screen for the login page's user and password (the app's
+    // telas.Configuracao).
+    QDialog* NovaTelaConfiguracao();
     // Shows `tela` over the main screen with its size on the next turn of the event loop (so
     // the calling handler returns first); `aoFechar` gets the result code when it closes.
     void AbreTela(QDialog* tela, std::function<void(int)> aoFechar = {});
@@ -128,6 +132,9 @@ public:
 
     // ---- Settings record (uClientPrincipal_Config.cpp)
     bool CarregaConfiguracoes(QString* erro = nullptr);
+    // The record and the directory's answer shown on the pages (the part of the load on the
+    // screen thread).
+    void AplicaConfiguracoes(const ResultadoCarga& carga);
     void BtnConfigConfirmarClick();
     void BtnConfigVoltarClick();
     void EdtSenhaTyping();
@@ -140,7 +147,14 @@ public:
     // ---- Login (uClientPrincipal_Login.cpp)
     void AplicaTipoUsuario();
     void BtnLoginClick();
+    // The login: the checks of the typed fields, the settings load with the directory read on a
+    // worker, then (ContinuaEntrada) the remembered, offline or online login, the back office's
+    // check on a worker too. The busy overlay stays up until the end (FimEntrada).
     void TimerEntrarTimer();
+    void ContinuaEntrada();
+    void FimEntrada();
+    // A login is waiting for the directory or the back office.
+    bool Entrando() const { return entrando_; }
     void EditUsuarioExit();
     void BtnSairClick();
     void SpeedButtonConfigClick();
@@ -293,6 +307,7 @@ private:
     std::unique_ptr<ServidorImpressao> impressoraPadrao_;
     bool marcadorOffline_ = true;
     bool validandoUsuario_ = false;
+    bool entrando_ = false; // a login is waiting for the directory or the back office
     bool fechado_ = false;
 };
 

@@ -51,6 +51,12 @@ bool TFormPrincipal::CarregaConfiguracoes(QString* erro)
             *erro = e;
         return false;
     }
+    AplicaConfiguracoes(carga);
+    return true;
+}
+
+void TFormPrincipal::AplicaConfiguracoes(const ResultadoCarga& carga)
+{
     const RegistroConfiguracoes& r = dm.Configuracao;
     PaginaConfig* p = TabItemConfig;
     p->EditConfigIP->setText(r.ip);
@@ -67,9 +73,11 @@ bool TFormPrincipal::CarregaConfiguracoes(QString* erro)
     p->EdtBase->setText(r.descricao);
     p->CmbBoxTipoUsuario->setCurrentIndex(r.tipo_usuario);
 
+    // The login page follows the provisioned type (its labels, and the password's case).
+    AplicaTipoUsuario();
+
     marcadorOffline_ = carga.offline;
     TabItemMenu->LabelOffline->setVisible(carga.offline);
-    return true;
 }
 
 void TFormPrincipal::MostraGrupoCodigo()
@@ -167,16 +175,7 @@ void TFormPrincipal::LabelIMEIClick()
 
 void TFormPrincipal::LabelPoliticaPrivacidadeClick()
 {
-    QString base = dm.cfg.urlPrivacidade.trimmed();
-    if (base.isEmpty()) {
-        Mensagens().Mensagem(QStringLiteral("O endereço da política de privacidade não está configurado."));
-        return;
-    }
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    const QUrl url(base + QStringLiteral("/politica-privacidade/politica-privacidade-vendas.html"));
-    if (!AbridorUrl::Atual().Abre(url))
-        Mensagens().Mensagem(QStringLiteral("Não foi possível abrir a política de privacidade."));
+    AbrePoliticaPrivacidade(dm.cfg);
 }
 
 } // namespace vendas
