@@ -168,7 +168,13 @@ public:
     void ReabreItensPedido();
     void AtualizaSubTotais();
     void LimpaListaProdutos();
-    void AtualizaContagensMenu();
+    void AtualizaContagensMenu(); // the menu summary (AtualizaInformacaoMenu)
+    // ---- Synchronisation (uClientPrincipal_Menu.cpp)
+    void AtualizaInformacaoMenu();
+    // Opens the progress screen of a run (telas.AtualizaDados); false when it could not open.
+    bool AbreAtualizacao();
+    // A run brought the device in step: online flag set, "Offline" marker hidden.
+    void DadosSincronizados();
     void MostraClienteNosCabecalhos(const QString& documento, const QString& nome);
 
     // ---- Order items page and its sheets (uClientPrincipal_Pedido.cpp)
