@@ -67,6 +67,14 @@ size_t recebeCabecalho(char* dados, size_t tamanho, size_t n, void* usuario)
     return total;
 }
 
+// Stops a transfer whose caller asked to cancel (libcurl calls it while the exchange runs, the
+// connect phase included).
+int progresso(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancelar = static_cast<const std::atomic<bool>*>(usuario);
+    return cancelar && cancelar->load() ? 1 : 0;
+}
+
 // Loopback peers are never reached through a proxy, whatever the environment says.
 QByteArray listaSemProxy()
 {
@@ -94,15 +102,26 @@ HttpResposta erroResposta(const QString& mensagem, int codigo)
     return r;
 }
 
-HttpResposta executa(
-    const QString& url, const QByteArray* corpoPost, const QByteArray& tipoConteudo, const HttpOpcoes& opcoes)
+HttpResposta executa(const QString& url, const QByteArray* corpoPost, const QByteArray& tipoConteudo,
+    const HttpOpcoes& opcoes, CurlPtr* sessao)
 {
     if (!HttpCliente::iniciaCurl())
         return erroResposta(QStringLiteral("libcurl não pôde ser iniciada"), CURLE_FAILED_INIT);
-    CurlPtr curl(curl_easy_init());
-    if (!curl)
+    CurlPtr proprio;
+    CURL* c = nullptr;
+    if (sessao) {
+        // A kept handle: its options go back to the defaults, its open connections stay.
+        if (!*sessao)
+            sessao->reset(curl_easy_init());
+        c = sessao->get();
+        if (c)
+            curl_easy_reset(c);
+    } else {
+        proprio.reset(curl_easy_init());
+        c = proprio.get();
+    }
+    if (!c)
         return erroResposta(QStringLiteral("libcurl não pôde ser iniciada"), CURLE_FAILED_INIT);
-    CURL* c = curl.get();
 
     const QByteArray endereco = HttpCliente::urlCodificada(url);
     static const QByteArray semProxy = listaSemProxy();
@@ -149,8 +168,18 @@ HttpResposta executa(
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     }
+    // Certificate and host name checks stay on (libcurl's defaults, set again on purpose).
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!arquivoCA.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, arquivoCA.constData());
+    if (opcoes.aceitaGzip)
+        curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
+    if (opcoes.cancelar) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progresso);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(opcoes.cancelar));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     if (lista)
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
     if (corpoPost) {
@@ -160,15 +189,25 @@ HttpResposta executa(
     }
 
     const CURLcode rc = curl_easy_perform(c);
+    curl_off_t tempoConexao = 0;
+    const bool conectou
+        = curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &tempoConexao) == CURLE_OK && tempoConexao > 0;
+    // The handle must not keep pointers to this call's buffers.
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     if (rc != CURLE_OK) {
         // No complete answer: a partial body or a status seen before the failure would only
         // mislead a caller that checks status and body, so neither is handed back.
-        const QString texto = erroCurl[0] ? QString::fromLocal8Bit(erroCurl).trimmed()
-                                          : QString::fromUtf8(curl_easy_strerror(rc));
-        return erroResposta(texto, int(rc));
+        const QString texto = rc == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("Operação cancelada.")
+            : erroCurl[0]                                     ? QString::fromLocal8Bit(erroCurl).trimmed()
+                                                              : QString::fromUtf8(curl_easy_strerror(rc));
+        HttpResposta r = erroResposta(texto, int(rc));
+        r.conectou = conectou;
+        return r;
     }
 
     HttpResposta r;
+    r.conectou = conectou;
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     r.status = int(status);
@@ -230,10 +269,21 @@ QByteArray HttpCliente::urlCodificada(const QString& url)
     return saida;
 }
 
-HttpResposta HttpCliente::get(const QString& url, const HttpOpcoes& opcoes)
+struct HttpSessao::Dados {
+    CurlPtr curl;
+};
+
+HttpSessao::HttpSessao()
+    : d_(std::make_unique<Dados>())
+{
+}
+
+HttpSessao::~HttpSessao() = default;
+
+HttpResposta HttpCliente::get(const QString& url, const HttpOpcoes& opcoes, HttpSessao* sessao)
 {
     try {
-        return executa(url, nullptr, {}, opcoes);
+        return executa(url, nullptr, {}, opcoes, sessao ? &sessao->d_->curl : nullptr);
     } catch (...) {
         return erroResposta(QStringLiteral("erro interno"), CURLE_OUT_OF_MEMORY);
     }
@@ -243,9 +293,34 @@ HttpResposta HttpCliente::post(
     const QString& url, const QByteArray& corpo, const QByteArray& tipoConteudo, const HttpOpcoes& opcoes)
 {
     try {
-        return executa(url, &corpo, tipoConteudo, opcoes);
+        return executa(url, &corpo, tipoConteudo, opcoes, nullptr);
     } catch (...) {
         return erroResposta(QStringLiteral("erro interno"), CURLE_OUT_OF_MEMORY);
+    }
+}
+
+bool HttpCliente::testaConexao(const QString& host, int porta, int timeoutMs)
+{
+    if (host.trimmed().isEmpty() || porta <= 0 || porta > 65535 || !iniciaCurl())
+        return false;
+    try {
+        CurlPtr curl(curl_easy_init());
+        if (!curl)
+            return false;
+        CURL* c = curl.get();
+        // An IPv6 literal goes between brackets in the address.
+        const QString h = host.trimmed();
+        const QString nome = h.contains(u':') && !h.startsWith(u'[') ? u'[' + h + u']' : h;
+        const QByteArray endereco = urlCodificada(QStringLiteral("http://%1:%2/").arg(nome).arg(porta));
+        curl_easy_setopt(c, CURLOPT_URL, endereco.constData());
+        curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, timeoutMs)));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(qMax(1, timeoutMs)));
+        return curl_easy_perform(c) == CURLE_OK;
+    } catch (...) {
+        return false;
     }
 }
 
