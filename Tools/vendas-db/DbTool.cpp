@@ -1,5 +1,7 @@
 #include "DbTool.h"
 
+#include "Sincroniza.h"
+
 #include "store/CodigoTecnico.h"
 #include "store/Db.h"
 #include "store/DeploySettings.h"
@@ -19,6 +21,7 @@ const char* const kUso
       "  info BANCO        mostra versao=, cifrado= e integridade=\n"
       "  sql BANCO \"SQL\"   executa uma consulta somente de leitura\n"
       "  codigo-tecnico    mostra o código do técnico desta hora (horário UTC)\n"
+      "  sincroniza BANCO  atualiza os dados do aparelho com o back office (como \"Atualizar dados\")\n"
       "A frase-senha vem das configurações (VENDAS_SETTINGS ou vendas.ini), nunca da linha de comando.\n";
 
 // Keeps one row per line: tabs and line breaks inside a value are escaped.
@@ -153,6 +156,13 @@ int Executa(const QStringList& argsIn, QTextStream& out, QTextStream& err)
             return 64;
         }
         return ComandoCodigoTecnico(settings, out, err);
+    }
+    if (cmd == QLatin1String("sincroniza")) {
+        if (args.size() != 2) {
+            err << kUso;
+            return 64;
+        }
+        return ComandoSincroniza(settings, args.at(1), out, err);
     }
     const bool precisaSql = cmd == QLatin1String("sql");
     if (!(cmd == QLatin1String("open") || cmd == QLatin1String("info") || precisaSql)

@@ -109,7 +109,6 @@ public:
         FabricaTela ConsultaOnline; // online order history
         FabricaTela PesquisaPreco; // price check
         FabricaTela Configuracao; // device provisioning (TConfiguracao)
-        FabricaTela Suporte; // support upload
         FabricaTela RestauraBase; // database restore
     };
     Telas telas;

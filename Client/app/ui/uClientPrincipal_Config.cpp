@@ -9,6 +9,7 @@
 #include "store/CodigoTecnico.h"
 #include "store/Configuracoes.h"
 #include "store/Dispositivo.h"
+#include "sync/ui/EnvioSuporte.h"
 #include "ui/uComponentes.h"
 #include "ui/uMensagens.h"
 #include "ui/uOpenViewUrl.h"
@@ -31,7 +32,7 @@ void TFormPrincipal::LigaSinaisConfig()
     });
     connect(p->ButtonSuporte, &QToolButton::clicked, this, [this] {
         if (Guarda->Permite())
-            AbreTela(telas.Suporte);
+            EnvioSuporte::Inicia(dm, TabItemConfig->STATUS);
     });
     connect(p->LabelRestaurarBase, &TRotuloClicavel::clicked, this, [this] { AbreTela(telas.RestauraBase); });
     connect(p->LabelIMEI, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelIMEIClick);
