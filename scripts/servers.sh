@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo stack on loopback: a private MariaDB with the central directory, the demo back offices
-# (Firebird files opened embedded by the middleware), the middleware, the vendor-site stand-in and
-# a mail server (SMTP with STARTTLS and authentication; every message kept as a file).
+# (Firebird files opened embedded by the middleware), the middleware, the vendor-site stand-in (HTTP,
+# and HTTPS on a certificate made for the stack), the shop's print-server stand-in and a mail server
+# (SMTP with STARTTLS and authentication; every message kept as a file).
 #
 #   scripts/servers.sh start [--grande]   build what is missing, start everything, write the state
 #   scripts/servers.sh stop               stop every process the stack started
@@ -61,6 +62,7 @@ programa_de() {
   case "$(basename "$1")" in
     mariadb.pid) echo mariadbd ;;
     site.pid) echo vendas-site ;;
+    impressao.pid) echo vendas-impressao ;;
     middleware.pid) echo vendas-middleware ;;
     smtp.pid) echo servidor_smtp ;;
   esac
@@ -119,6 +121,18 @@ constroi_dados() {
   [ "$grande" = 1 ] && extra+=(--grande)
   python3 BackOffice/gerador/constroi.py --destino "$d" --modelos "$STACK/modelos" "${extra[@]}"
   echo "$sig" > "$d/.assinatura"
+}
+
+# The vendor site's HTTPS certificate for 127.0.0.1, made once per stack folder; the app trusts it
+# through site/arquivo_ca of the demo settings the stack writes.
+certificado() {
+  local t="$STACK/tls"
+  [ -f "$t/certificado.pem" ] && [ -f "$t/chave.pem" ] \
+    && openssl x509 -checkend 86400 -noout -in "$t/certificado.pem" >/dev/null 2>&1 && return 0
+  mkdir -p "$t"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 365 -subj /CN=127.0.0.1 \
+    -addext subjectAltName=IP:127.0.0.1 -keyout "$t/chave.pem" -out "$t/certificado.pem" >/dev/null 2>&1
+  chmod 600 "$t/chave.pem"
 }
 
 # --- MariaDB ------------------------------------------------------------------------------------
@@ -195,6 +209,7 @@ para_pid() { # para_pid FILE NAME: TERM, wait up to 20 s, then KILL
 
 stop() {
   para_pid "$STACK/smtp.pid" servidor_smtp
+  para_pid "$STACK/impressao.pid" vendas-impressao
   para_pid "$STACK/middleware.pid" middleware
   para_pid "$STACK/site.pid" vendas-site
   para_pid "$STACK/mariadb.pid" mariadb
@@ -203,7 +218,7 @@ stop() {
 
 status() {
   local algum=1
-  for s in mariadb site middleware smtp; do
+  for s in mariadb site middleware impressao smtp; do
     if vivo "$STACK/$s.pid"; then echo "$s: rodando (pid $(cat "$STACK/$s.pid"))"; algum=0
     else echo "$s: parado"; fi
   done
@@ -215,14 +230,15 @@ middleware_bin() { echo "$BUILD/Server/vendas-middleware"; }
 
 start() {
   if vivo "$STACK/mariadb.pid" || vivo "$STACK/site.pid" || vivo "$STACK/middleware.pid" \
-    || vivo "$STACK/smtp.pid"; then
+    || vivo "$STACK/impressao.pid" || vivo "$STACK/smtp.pid"; then
     log "a pilha já está rodando; use stop antes"
     return 1
   fi
   stop
   fb_root
-  if [ ! -x "$BUILD/Server/site/vendas-site" ] || [ ! -x "$(middleware_bin)" ]; then
-    bash scripts/build.sh --target vendas-site vendas-middleware
+  if [ ! -x "$BUILD/Server/site/vendas-site" ] || [ ! -x "$(middleware_bin)" ] \
+    || [ ! -x "$BUILD/Server/impressao/vendas-impressao" ]; then
+    bash scripts/build.sh --target vendas-site vendas-middleware vendas-impressao
   fi
   constroi_dados
   local d; d=$(dados_dir)
@@ -235,17 +251,32 @@ start() {
   SENHA_ALVOS=$(python3 scripts/ini-demo.py ler "$ini_mw" diretorio alvos_senha)
 
   PORTA_SITE=$(porta_livre)
+  PORTA_SITE_TLS=$(porta_livre)
   PORTA_MARIADB=$(porta_livre)
   PORTA_MIDDLEWARE=$(porta_livre)
+  PORTA_IMPRESSAO=$(porta_livre)
   PORTA_SMTP=$(porta_livre)
+  certificado
 
   mariadb_start "$PORTA_MARIADB"
   mariadb_carrega
 
+  mkdir -p "$STACK/restore"
   setsid "$BUILD/Server/site/vendas-site" --porta "$PORTA_SITE" --fotos "$d/fotos" \
-    </dev/null >"$STACK/site.log" 2>&1 &
+    --porta-tls "$PORTA_SITE_TLS" --certificado "$STACK/tls/certificado.pem" --chave "$STACK/tls/chave.pem" \
+    --restore "$STACK/restore" --pdf-config "$ini" </dev/null >"$STACK/site.log" 2>&1 &
   echo $! > "$STACK/site.pid"
   espera 15 http_ok "http://127.0.0.1:$PORTA_SITE/saude" || { log "vendas-site não respondeu"; stop; return 1; }
+
+  # The shop's print server: receipts kept in $STACK/impressao/spool (and printed on a CUPS queue
+  # when config/impressao-demo.ini names one).
+  mkdir -p "$STACK/impressao/spool"
+  python3 scripts/ini-demo.py escrever "$root/config/impressao-demo.ini" "$STACK/impressao.ini" \
+    "impressao/pasta_spool=$STACK/impressao/spool"
+  setsid "$BUILD/Server/impressao/vendas-impressao" --config "$STACK/impressao.ini" --porta "$PORTA_IMPRESSAO" \
+    </dev/null >"$STACK/impressao.log" 2>&1 &
+  echo $! > "$STACK/impressao.pid"
+  espera 15 http_ok "http://127.0.0.1:$PORTA_IMPRESSAO/saude" || { log "vendas-impressao não respondeu"; stop; return 1; }
 
   smtp_start "$PORTA_SMTP" "$ini" || { stop; return 1; }
 
@@ -269,6 +300,11 @@ start() {
     echo "FIREBIRD=$FIREBIRD"
     echo "FIREBIRD_LOCK=$FIREBIRD_LOCK"
     echo "PORTA_SITE=$PORTA_SITE"
+    echo "PORTA_SITE_TLS=$PORTA_SITE_TLS"
+    echo "CERTIFICADO_SITE=$STACK/tls/certificado.pem"
+    echo "PASTA_RESTAURACAO=$STACK/restore"
+    echo "PORTA_IMPRESSAO=$PORTA_IMPRESSAO"
+    echo "SPOOL_IMPRESSAO=$STACK/impressao/spool"
     echo "PORTA_MARIADB=$PORTA_MARIADB"
     echo "SOCKET_MARIADB=$STACK/mariadb/mysql.sock"
     echo "PORTA_MIDDLEWARE=$PORTA_MIDDLEWARE"
@@ -280,8 +316,12 @@ start() {
   # The app's demo settings, pointed at this stack's ports.
   python3 scripts/ini-demo.py escrever "$ini" "$STACK/vendas-demo.ini" \
     "servidor/url_base_site=http://127.0.0.1:$PORTA_SITE" "servidor/porta_middleware=$PORTA_MIDDLEWARE" \
-    "diretorio/porta=$PORTA_MARIADB" "email/host=127.0.0.1" "email/porta=$PORTA_SMTP" \
+    "diretorio/porta=$PORTA_MARIADB" "site/host_web=127.0.0.1:$PORTA_SITE_TLS" \
+    "site/arquivo_ca=$STACK/tls/certificado.pem" "email/host=127.0.0.1" "email/porta=$PORTA_SMTP" \
     "email/arquivo_ca=$STACK/smtp/smtp.crt"
+  local u; u=$(python3 scripts/ini-demo.py ler "$STACK/impressao.ini" impressao usuario)
+  log "impressão: servidor 127.0.0.1 porta $PORTA_IMPRESSAO, usuário $u (senha em config/impressao-demo.ini); recibos em $STACK/impressao/spool"
+  log "restauração: copie uma base para $STACK/restore/<identificador do aparelho>/vendas.db"
   log "pronto: site http://127.0.0.1:$PORTA_SITE, diretório 127.0.0.1:$PORTA_MARIADB$([ -f "$STACK/middleware.pid" ] && echo ", middleware http://127.0.0.1:$PORTA_MIDDLEWARE"), email 127.0.0.1:$PORTA_SMTP (mensagens em $STACK/smtp/mensagens)"
   log "demonstração: empresa CNPJ 11.222.333/0001-81; usuário DEMO, senha DEMO123; representante 123.456.789-09, senha rep123"
 }

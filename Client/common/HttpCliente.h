@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace vendas {
@@ -31,6 +32,14 @@ struct HttpOpcoes {
     bool aceitaGzip = false;
     // When set and it becomes true, the exchange stops at once (error "Operação cancelada.").
     const std::atomic<bool>* cancelar = nullptr;
+    // The exchange is cut when no byte arrives for this long (a stalled download); 0: no limit.
+    int inatividadeMaxMs = 0;
+    // When set, the body goes to this function as it arrives instead of into HttpResposta::corpo
+    // (large downloads straight to a file); returning false stops the transfer with an error.
+    std::function<bool(const char* dados, qint64 tamanho)> destinoCorpo;
+    // Called while the body arrives with the bytes received and the total announced (0 when the
+    // server gave none); returning false cancels the transfer.
+    std::function<bool(qint64 recebidos, qint64 total)> progresso;
 };
 
 struct HttpResposta {
@@ -90,6 +99,10 @@ public:
     // TCP reachability: true when a connection to host and port opens within `timeoutMs` (it is
     // closed at once; nothing is sent). Never through a proxy. False on any error.
     static bool testaConexao(const QString& host, int porta, int timeoutMs);
+    // Opens a plain TCP connection to host:porta within `timeoutMs` and closes it at once: tells
+    // whether something listens there. False with libcurl's message when not (a port outside
+    // 1..65535 is never tried).
+    static bool conectaTcp(const QString& host, int porta, int timeoutMs, QString* erro = nullptr);
 
     // The URL as it goes on the wire: spaces, control characters and non-ASCII characters
     // (as UTF-8 bytes) are percent-encoded; everything else, "%XX" sequences included, is kept.

@@ -64,6 +64,12 @@ void TLoading::Hide()
     g_atual = nullptr;
 }
 
+void TLoading::Texto(const QString& msg)
+{
+    if (g_atual)
+        g_atual->MudaTexto(msg);
+}
+
 QWidget* TLoading::Atual()
 {
     return g_atual.data();
@@ -89,6 +95,12 @@ SobreposicaoCarregando::SobreposicaoCarregando(QWidget* alvo, const QString& msg
     animGiro_ = Giro(this, &angulo_, this, 800);
     animFade_->start();
     animGiro_->start();
+}
+
+void SobreposicaoCarregando::MudaTexto(const QString& msg)
+{
+    msg_ = msg;
+    update();
 }
 
 bool SobreposicaoCarregando::eventFilter(QObject* obj, QEvent* ev)

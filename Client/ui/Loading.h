@@ -17,6 +17,8 @@ public:
     static void Show(QWidget* frm, const QString& msg);
     // Removes the overlay, if any. Always ends with no overlay recorded.
     static void Hide();
+    // Changes the message of the overlay being shown (progress of a long task); nothing without one.
+    static void Texto(const QString& msg);
     // The overlay being shown, or nullptr.
     static QWidget* Atual();
 };
@@ -27,6 +29,7 @@ class SobreposicaoCarregando : public QWidget {
 public:
     SobreposicaoCarregando(QWidget* alvo, const QString& msg);
     QString Texto() const { return msg_; }
+    void MudaTexto(const QString& msg);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -19,6 +19,13 @@ bool RegistraFotos(httplib::Server& srv, const QString& pasta, QString* erro);
 // The privacy-policy pages under /politica-privacidade/.
 void RegistraPrivacidade(httplib::Server& srv);
 
+// The PDF service: POST /gerencial/gera_pdf_pedido/recebe_json.php/login/?usuario=…&pass=… with the
+// order document (JSON) answers 201 with a PDF of the order; wrong account 401, bad JSON 400.
+void RegistraPdf(httplib::Server& srv, const QString& usuario, const QString& senha);
+
+// Restore files: GET /restore/<device identifier>/vendas.db serves <pasta>/<identifier>/vendas.db.
+void RegistraRestauracao(httplib::Server& srv, const QString& pasta);
+
 // Renders the garment pictures: for each shape and colour, <pasta>/<shape>_<rrggbb>.jpg
 // (600 x 600) and <shape>_<rrggbb>_mini.jpg (120 x 120). Needs no display (QImage/QPainter).
 bool GeraModelos(const QString& pasta, const QStringList& formas, const QStringList& cores, QString* erro);

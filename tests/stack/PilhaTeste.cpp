@@ -32,7 +32,7 @@ QMap<QString, QString> LeEstado()
 QList<qint64> PidsDaPilha()
 {
     QList<qint64> pids;
-    for (const char* nome : { "mariadb.pid", "site.pid", "middleware.pid", "smtp.pid" }) {
+    for (const char* nome : { "mariadb.pid", "site.pid", "middleware.pid", "impressao.pid", "smtp.pid" }) {
         QFile f(Pilha::pastaPilha() + QLatin1Char('/') + QLatin1String(nome));
         if (f.open(QIODevice::ReadOnly))
             pids << f.readAll().trimmed().toLongLong();

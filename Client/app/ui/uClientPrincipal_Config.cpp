@@ -3,6 +3,7 @@
 
 #include "app/uDMConta_Configuracoes.h"
 #include "app/ui/uClientPrincipal.h"
+#include "documents/ui/AcoesDocumentos.h"
 #include "pages/ui/PaginaConfig.h"
 #include "pages/ui/PaginaMenu.h"
 #include "pages/ui/PaginaProduto.h"
@@ -34,7 +35,7 @@ void TFormPrincipal::LigaSinaisConfig()
         if (Guarda->Permite())
             EnvioSuporte::Inicia(dm, TabItemConfig->STATUS);
     });
-    connect(p->LabelRestaurarBase, &TRotuloClicavel::clicked, this, [this] { AbreTela(telas.RestauraBase); });
+    connect(p->LabelRestaura, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelRestauraClick);
     connect(p->LabelIMEI, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelIMEIClick);
     connect(p->LabelPoliticaPrivacidade, &TRotuloClicavel::clicked, this,
         &TFormPrincipal::LabelPoliticaPrivacidadeClick);
@@ -168,6 +169,16 @@ void TFormPrincipal::LabelIMEIClick()
 void TFormPrincipal::LabelPoliticaPrivacidadeClick()
 {
     AbrePoliticaPrivacidade(dm.cfg);
+}
+
+} // namespace vendas
+
+namespace vendas {
+
+// The settings loaded in memory stay as they are: the restored file is read from here on.
+void TFormPrincipal::LabelRestauraClick()
+{
+    RestauraBase(this, dm);
 }
 
 } // namespace vendas

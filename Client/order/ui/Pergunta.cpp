@@ -2,6 +2,7 @@
 
 #include "app/uDMConta.h"
 #include "app/ui/uClientPrincipal.h"
+#include "documents/ui/AcoesDocumentos.h"
 #include "pages/ui/PaginaConfig.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -486,8 +488,8 @@ void TfPergunta::BtnConfirmarClick()
     impressora.senha = principal_.TabItemConfig->EditConfigSenha->text();
     const bool imprimir = CheckCompartilhar->text() == QStringLiteral("Imprimir");
 
-    const ResultadoFechamento r = ConfirmaFechamento(principal_.dm, Escolhas(), imprimir, impressora,
-        principal_.ReciboImpressao, principal_.ServidorDeImpressao);
+    const ResultadoFechamento r
+        = ConfirmaFechamento(principal_.dm, Escolhas(), imprimir, impressora, *principal_.ReciboImpressao);
     if (!r.salvo) {
         if (!r.mensagem.isEmpty())
             Mensagens().Mensagem(r.mensagem);
@@ -500,6 +502,23 @@ void TfPergunta::BtnConfirmarClick()
     principal_.estado.Compartilhar = CheckCompartilhar->isChecked();
     if (!r.mensagem.isEmpty())
         Mensagens().Mensagem(r.mensagem);
+    if (!r.imprimir) {
+        Conclui(r);
+        return;
+    }
+    // The receipt goes to the print server off the UI thread, under the busy overlay.
+    QPointer<TfPergunta> folha(this);
+    EnviaImpressaoEmSegundoPlano(&principal_, *principal_.ServidorDeImpressao, r.recibo, impressora,
+        r.portaImpressao, [folha, r](bool ok, const QString& erro) {
+            if (!ok)
+                Mensagens().Mensagem(QStringLiteral("Erro ao Imprimir\r\n") + erro);
+            if (folha)
+                folha->Conclui(r);
+        });
+}
+
+void TfPergunta::Conclui(const ResultadoFechamento& r)
+{
     // An order marked for sharing opens the local order history on it.
     if (r.abrirHistorico)
         principal_.MakeScreenShot->start();

@@ -137,7 +137,7 @@ PaginaConfig::PaginaConfig(QWidget* pai)
 
     // Links and device details.
     l->addSpacing(10);
-    LabelRestaurarBase = Link(QStringLiteral("LabelRestaurarBase"), QStringLiteral("Restaurar Base"), corpo);
+    LabelRestaura = Link(QStringLiteral("LabelRestaura"), QStringLiteral("Restaurar Base"), corpo);
     LabelPoliticaPrivacidade
         = Link(QStringLiteral("LabelPoliticaPrivacidade"), QStringLiteral("Política de Privacidade"), corpo);
     LabelIMEI = Link(QStringLiteral("LabelIMEI"), QStringLiteral("IMEI:"), corpo);
@@ -145,8 +145,8 @@ PaginaConfig::PaginaConfig(QWidget* pai)
     LabelAppVersion->setObjectName(QStringLiteral("LabelAppVersion"));
     LabelAppVersion->setProperty("papel", "rotulo");
     // A link answers taps on its text only, not across the empty rest of the row.
-    for (QLabel* link : { static_cast<QLabel*>(LabelRestaurarBase),
-             static_cast<QLabel*>(LabelPoliticaPrivacidade), static_cast<QLabel*>(LabelIMEI) })
+    for (QLabel* link : { static_cast<QLabel*>(LabelRestaura), static_cast<QLabel*>(LabelPoliticaPrivacidade),
+             static_cast<QLabel*>(LabelIMEI) })
         l->addWidget(link, 0, Qt::AlignLeft);
     l->addWidget(LabelAppVersion);
     STATUS = new QLabel(corpo);
