@@ -283,8 +283,8 @@ QByteArray Cabecalho(const MensagemEmail& m, const QByteArray& limite)
     h += "Content-Type: text/plain; charset=UTF-8" + kCrLf;
     h += "Content-Transfer-Encoding: " + codificacao + kCrLf + kCrLf;
     h += corpo;
-    if (!h.endsWith(kCrLf))
-        h += kCrLf;
+    // The line break before a boundary belongs to the boundary: one more keeps the text's last.
+    h += kCrLf;
     const QString nome = m.nomeAnexo.isEmpty() ? QFileInfo(m.anexo).fileName() : m.nomeAnexo;
     QByteArray nomeSeguro = nome.toUtf8();
     nomeSeguro.replace('"', "");
