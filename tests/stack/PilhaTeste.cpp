@@ -107,6 +107,7 @@ CopiaBase::CopiaBase(const QString& nome)
     const QString origem
         = Pilha::valor(QStringLiteral("DADOS")) + QLatin1Char('/') + nome + QStringLiteral(".fdb");
     const QString arquivo = pasta_.filePath(nome + QStringLiteral(".fdb"));
+    caminho_ = arquivo;
     if (!QFile::copy(origem, arquivo)) {
         erro_ = QStringLiteral("não foi possível copiar %1").arg(origem);
         return;
