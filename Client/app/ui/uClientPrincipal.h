@@ -113,7 +113,6 @@ public:
         FabricaTela ConsultaOnline; // online order history
         FabricaTela PesquisaPreco; // price check
         FabricaTela Configuracao; // device provisioning (TConfiguracao)
-        FabricaTela Suporte; // support upload
     };
     Telas telas;
     // The provisioning screen for the login page's user and password (the app's
@@ -185,7 +184,13 @@ public:
     void ReabreItensPedido();
     void AtualizaSubTotais();
     void LimpaListaProdutos();
-    void AtualizaContagensMenu();
+    void AtualizaContagensMenu(); // the menu summary (AtualizaInformacaoMenu)
+    // ---- Synchronisation (uClientPrincipal_Menu.cpp)
+    void AtualizaInformacaoMenu();
+    // Opens the progress screen of a run (telas.AtualizaDados); false when it could not open.
+    bool AbreAtualizacao();
+    // A run brought the device in step: online flag set, "Offline" marker hidden.
+    void DadosSincronizados();
     void MostraClienteNosCabecalhos(const QString& documento, const QString& nome);
 
     // ---- Order items page and its sheets (uClientPrincipal_Pedido.cpp)

@@ -10,6 +10,7 @@
 #include "store/CodigoTecnico.h"
 #include "store/Configuracoes.h"
 #include "store/Dispositivo.h"
+#include "sync/ui/EnvioSuporte.h"
 #include "ui/uComponentes.h"
 #include "ui/uMensagens.h"
 #include "ui/uOpenViewUrl.h"
@@ -32,7 +33,7 @@ void TFormPrincipal::LigaSinaisConfig()
     });
     connect(p->ButtonSuporte, &QToolButton::clicked, this, [this] {
         if (Guarda->Permite())
-            AbreTela(telas.Suporte);
+            EnvioSuporte::Inicia(dm, TabItemConfig->STATUS);
     });
     connect(p->LabelRestaura, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelRestauraClick);
     connect(p->LabelIMEI, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelIMEIClick);
