@@ -27,11 +27,13 @@ bool ExecutaLocais(Db& db, const QVector<ComandoLocal>& comandos, QString* erro)
         return false;
     }
     for (const ComandoLocal& c : comandos) {
+        if (c.sql.isEmpty())
+            continue; // a call with nothing to record (reservation rows)
         Query q(db, c.sql);
         for (const auto& [nome, valor] : c.valores)
             q.bind(nome, valor);
         if (!q.exec()) {
-            *erro = q.error();
+            *erro = q.error().isEmpty() ? db.lastError() : q.error();
             return false; // the transaction rolls back
         }
     }

@@ -26,7 +26,7 @@ struct ComandoLocal {
     QVector<QPair<QString, QVariant>> valores;
 };
 
-// Runs the statements in one local transaction; false with SQLite's text when any fails (then
+// Runs the statements (those with an empty text are skipped) in one local transaction; false with SQLite's text when any fails (then
 // none is kept).
 bool ExecutaLocais(Db& db, const QVector<ComandoLocal>& comandos, QString* erro);
 
