@@ -180,7 +180,9 @@ public:
     TDMConta dm;
     bool ok = false;
     QString erro, imei, email, log;
-    inline static qint64 proximo = 700000 + (QDateTime::currentSecsSinceEpoch() % 100000) * 10;
+    // Local order ids of the tests: from 700000 up, apart from one run to the next.
+    static constexpr qint64 kPrimeiroId = 700000;
+    inline static qint64 proximo = kPrimeiroId + (QDateTime::currentSecsSinceEpoch() % 100000) * 10;
 };
 
 class EnviaPedidosPilha : public ::testing::Test {
@@ -211,6 +213,19 @@ protected:
                                   " tamanho = '%2' and cor = %3")
                        .arg(r.prod, r.tam)
                        .arg(r.cor),
+                &msg);
+    }
+
+    // Interrupted uploads leave their reservations behind (the back office purges them after two
+    // days); other tests copy this back office and expect none, so they go now.
+    static void TearDownTestSuite()
+    {
+        Aparelho a;
+        QString msg;
+        if (a.ok)
+            a.exec(QStringLiteral(
+                       "delete from reserva_estoque where id_item_catalogo = 0 or id_item_catalogo >= %1")
+                       .arg(Aparelho::kPrimeiroId),
                 &msg);
     }
 
@@ -321,7 +336,10 @@ TEST_F(EnviaPedidosPilha, PedidoEVendaRecebidaChegamComNumerosExatos)
     const qint64 venda = a.Grava(v);
 
     ASSERT_EQ(a.Envia(), QString()) << a.log.toStdString();
-    EXPECT_EQ(marcados(), 0) << a.log.toStdString() << a.local("select group_concat(pedido_id || ':' || status || ':' || cod_cli) from pedidos").toStdString();
+    EXPECT_EQ(marcados(), 0)
+        << a.log.toStdString()
+        << a.local("select group_concat(pedido_id || ':' || status || ':' || cod_cli) from pedidos")
+               .toStdString();
     ConfereNoBackOffice(pedido);
     ConfereNoBackOffice(venda);
     const QString n = numero(pedido);
@@ -385,7 +403,25 @@ TEST_F(EnviaPedidosPilha, SegundoBlocoDeItensRecusadoDeixaSo17Marcado)
 // back office's trigger, reads which product, size and colour is short, edits and sends again.
 TEST_F(EnviaPedidosPilha, ReservaRecusadaVoltaParaEdicaoEDepoisSegue)
 {
-    const Grade g = Grades().last();
+    // The short row sorts after every other row of the order (grid rows come by product code
+    // descending), so that it falls in the second reservation block.
+    const Grade g = Grades().first();
+    int outros = 0;
+    while (outros < Grades().size() && Grades()[outros].prod == g.prod)
+        ++outros;
+    struct Restaura {
+        Aparelho& a;
+        Grade g;
+        ~Restaura()
+        {
+            QString m;
+            a.exec(QStringLiteral("update estoque_detalhado set quant = 100000 where cod_prod = '%1' and"
+                                  " tamanho = '%2' and cor = %3")
+                       .arg(g.prod, g.tam)
+                       .arg(g.cor),
+                &m);
+        }
+    } restaura { a, g };
     QString msg;
     // Three units free, whatever earlier runs left pending or reserved there.
     ASSERT_TRUE(a.exec(
@@ -404,7 +440,7 @@ TEST_F(EnviaPedidosPilha, ReservaRecusadaVoltaParaEdicaoEDepoisSegue)
         << msg.toStdString();
     auto pedidoDe = [&](double quant) {
         Pedido p;
-        p.itens = Itens(16, 19); // 19 colour rows of other products, then the short one: 16 + 4
+        p.itens = Itens(16, 19, outros); // 19 colour rows of other products, then the short one: 16 + 4
         p.itens.append({ g.prod, g.tam, quant, 5, { { g.cor, quant } }, QString() });
         return p;
     };
