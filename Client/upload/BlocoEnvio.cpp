@@ -57,6 +57,11 @@ bool EnvioInterrompidoAgora()
     return limite > 0 && n == limite;
 }
 
+int ChamadasAceitas()
+{
+    return aceitas.load();
+}
+
 QString TextoEnvioInterrompido()
 {
     return QStringLiteral("Envio interrompido (teste de falha).");

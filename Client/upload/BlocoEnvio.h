@@ -26,8 +26,8 @@ struct ComandoLocal {
     QVector<QPair<QString, QVariant>> valores;
 };
 
-// Runs the statements (those with an empty text are skipped) in one local transaction; false with SQLite's text when any fails (then
-// none is kept).
+// Runs the statements (those with an empty text are skipped) in one local transaction; false with SQLite's
+// text when any fails (then none is kept).
 bool ExecutaLocais(Db& db, const QVector<ComandoLocal>& comandos, QString* erro);
 
 // Back-office calls accepted so far in this process, and the fault switch of the upload tests:
@@ -38,6 +38,8 @@ void InterrompeEnvioApos(int chamada);
 // Counts one accepted call; true when the switch says the upload ends here.
 bool EnvioInterrompidoAgora();
 QString TextoEnvioInterrompido();
+// Back-office calls accepted since the last InterrompeEnvioApos (headers, blocks, receipts).
+int ChamadasAceitas();
 
 // Execute blocks of at most 16 calls ("Execute block as begin ", the calls, "end", joined with
 // CR LF), sent with ExecFB (5000 ms). After each accepted block its local statements run at once,

@@ -217,16 +217,29 @@ protected:
     }
 
     // Interrupted uploads leave their reservations behind (the back office purges them after two
-    // days); other tests copy this back office and expect none, so they go now.
+    // days); other tests copy this back office and expect none, so they go now, with the orders.
     static void TearDownTestSuite()
     {
         Aparelho a;
         QString msg;
-        if (a.ok)
-            a.exec(QStringLiteral(
-                       "delete from reserva_estoque where id_item_catalogo = 0 or id_item_catalogo >= %1")
-                       .arg(Aparelho::kPrimeiroId),
-                &msg);
+        if (!a.ok)
+            return;
+        a.exec(
+            QStringLiteral("delete from reserva_estoque where id_item_catalogo = 0 or id_item_catalogo >= %1")
+                .arg(Aparelho::kPrimeiroId),
+            &msg);
+        // The orders and sales of these tests go too: kept, they would count as pending stock in
+        // every later reservation check of the stack.
+        for (const char* sql :
+            { "delete from cheques_nota_publ where numero_nota in (select numero from nota_publ"
+              " where imei starting with 'TESTE-')",
+                "delete from tit_receb where numero_nota in (select numero from nota_publ where imei "
+                "starting with"
+                " 'TESTE-')",
+                "delete from recebimentos where imei starting with 'TESTE-'",
+                "delete from nota_publ where imei starting with 'TESTE-'",
+                "delete from pedido where imei starting with 'TESTE-'" })
+            a.exec(QString::fromUtf8(sql), &msg);
     }
 
     void SetUp() override
