@@ -107,7 +107,8 @@ public:
     qint64 Grava(const Pedido& p)
     {
         const qint64 id = ++proximo;
-        const QDateTime agora = QDateTime::currentDateTime().addSecs(id);
+        // Today, and a save time of its own for each order (the header's retry key).
+        const QDateTime agora(QDate::currentDate(), QTime::currentTime().addSecs(-int(id - proximoInicial)));
         Query q(dm.db,
             QStringLiteral(
                 "INSERT INTO pedidos (pedido_id, data, valor, data_entr, cod_cli, obs_ped, cod_prazo,"
@@ -119,7 +120,7 @@ public:
         for (const Item& i : p.itens)
             valor += i.quant * i.preco;
         q.bind("id", id)
-            .bind("data", agora.date())
+            .bind("data", QDate::currentDate())
             .bind("valor", valor)
             .bind("obs", p.obs)
             .bind("forma", p.forma);
@@ -183,6 +184,7 @@ public:
     // Local order ids of the tests: from 700000 up, apart from one run to the next.
     static constexpr qint64 kPrimeiroId = 700000;
     inline static qint64 proximo = kPrimeiroId + (QDateTime::currentSecsSinceEpoch() % 100000) * 10;
+    inline static const qint64 proximoInicial = proximo;
 };
 
 class EnviaPedidosPilha : public ::testing::Test {
@@ -388,6 +390,27 @@ TEST_F(EnviaPedidosPilha, PedidoEVendaRecebidaChegamComNumerosExatos)
     ASSERT_EQ(a.Envia(), QString());
     EXPECT_EQ(a.fb("select count(*) from pedido where imei = '" + a.imei + "'"), "1");
     EXPECT_EQ(a.fb("select count(*) from recebimentos where imei = '" + a.imei + "'"), "1");
+}
+
+// The e-mail lists each new order; the discount is taken to cents with ties to even:
+// 10.10 x 5 % = 0.505 -> 0.50, so the total reads 9,60 (9,59 if ties went away from zero).
+TEST_F(EnviaPedidosPilha, EmailListaOsPedidosComODescontoArredondadoParaOPar)
+{
+    Pedido p;
+    p.itens = Itens(1, 1, 40);
+    p.desconto = 5;
+    const qint64 id1 = a.Grava(p);
+    p.desconto = 0;
+    p.frete = 1.25;
+    const qint64 id2 = a.Grava(p);
+    ASSERT_TRUE(a.dm.db.exec(QStringLiteral("update pedidos set valor = 10.10")));
+    ASSERT_EQ(a.Envia(), QString()) << a.log.toStdString();
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString esperado = "Pedido: " + numero(id1).rightJustified(6, u'0') + " de " + hoje
+        + "\r\nNome: 00000001-CLIENTE TESTE\r\nValor: 9,60 \r\n \r\nPedido: "
+        + numero(id2).rightJustified(6, u'0') + " de " + hoje
+        + "\r\nNome: 00000001-CLIENTE TESTE\r\nValor: 11,35";
+    EXPECT_EQ(a.email, esperado);
 }
 
 TEST_F(EnviaPedidosPilha, SegundoBlocoDeItensRecusadoDeixaSo17Marcado)
