@@ -3,6 +3,7 @@
 #include "app/uDMConta.h"
 #include "common/uUtil.h"
 #include "order/CatalogoSql.h"
+#include "order/IndicesCatalogo.h"
 #include "order/ValorItem.h"
 #include "store/Db.h"
 
@@ -127,14 +128,11 @@ int TetoIndiceNome()
 
 void VinculaBuscaLivre(Query& q, const QString& texto, int pular)
 {
-    const bool usaIndice = texto.toUcs4().size() >= 3 && !texto.contains(QLatin1Char('%'))
-        && !texto.contains(QLatin1Char('_'));
-    QString frase = texto;
-    frase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    const BuscaPorNome b = PreparaBuscaPorNome(texto);
     q.bind(QStringLiteral("texto"), texto)
-        .bind(QStringLiteral("padrao"), QString(QLatin1Char('%') + texto + QLatin1Char('%')))
-        .bind(QStringLiteral("usaIndice"), usaIndice ? 1 : 0)
-        .bind(QStringLiteral("frase"), QString(QLatin1Char('"') + frase + QLatin1Char('"')))
+        .bind(QStringLiteral("padrao"), b.padrao)
+        .bind(QStringLiteral("usaIndice"), b.usaIndice ? 1 : 0)
+        .bind(QStringLiteral("frase"), b.frase)
         .bind(QStringLiteral("teto"), TetoIndiceNome())
         .bind(QStringLiteral("limite"), fmax_prod())
         .bind(QStringLiteral("pular"), pular);

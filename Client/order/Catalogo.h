@@ -47,8 +47,9 @@ FormaBusca AnalisaBusca(const QString& valor);
 class Query;
 
 // Binds every parameter of the free search statement (CatalogoSql::BuscaLivre) for the trimmed
-// text and the rows to skip. The name index serves texts of three characters or more without the
-// LIKE wildcards "%" and "_"; other texts read the names one by one, as LIKE alone would.
+// text and the rows to skip (PreparaBuscaPorNome, order/IndicesCatalogo.h: the name test folds
+// accents and case, the name index serves texts of three characters or more without the LIKE
+// wildcards "%" and "_"; other texts read the names one by one).
 void VinculaBuscaLivre(Query& q, const QString& texto, int pular);
 // Most name matches for which the free search reads them through the name index.
 int TetoIndiceNome();

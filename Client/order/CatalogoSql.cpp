@@ -70,8 +70,10 @@ QString BuscaLivre(bool comEstoque)
     // are few (at most :teto) only those rows are read and sorted, otherwise the names are read
     // in list order from produtos_nome_idx until the page is full (many matches fill it early).
     // A text the index cannot serve (:usaIndice = 0) always takes the second way. A LIMIT of 0
-    // leaves the way not taken before it reads anything. Both ways test "nome LIKE :padrao" on
-    // the product row, so they return the same rows.
+    // leaves the way not taken before it reads anything. Both ways test the name on the product row,
+    // so they return the same rows.
+    // The name test folds accents and case (sem_acento_like, order/IndicesCatalogo.h), and so does
+    // the name index; the other groups compare the typed text exactly, as codes are written.
     return QStringLiteral(
         "WITH candidatos (id) AS MATERIALIZED ("
         "  SELECT rowid FROM produtos_nome_busca"
@@ -97,14 +99,15 @@ QString BuscaLivre(bool comEstoque)
         "   SELECT * FROM ("
         "    SELECT 2 AS grupo, n.nome AS chave, n.codigo, n.codigo || '-' || n.nome AS nome_exib"
         "     FROM candidatos CROSS JOIN produtos n ON n.rowid = candidatos.id"
-        "     WHERE n.nome LIKE :padrao AND n.codigo <> :texto AND n.inativo = 'N'"
+        "     WHERE sem_acento_like(n.nome, :padrao) AND n.codigo <> :texto AND n.inativo = 'N'"
         "      AND n.id_global IS NOT :texto"
         "     ORDER BY n.nome, n.codigo"
         "     LIMIT CASE WHEN (SELECT sim FROM poucos) THEN :limite + :pular ELSE 0 END)"
         "   UNION ALL"
         "   SELECT * FROM ("
         "    SELECT 2 AS grupo, nome AS chave, codigo, codigo || '-' || nome AS nome_exib FROM produtos"
-        "     WHERE nome LIKE :padrao AND codigo <> :texto AND inativo = 'N' AND id_global IS NOT :texto"
+        "     WHERE sem_acento_like(nome, :padrao) AND codigo <> :texto AND inativo = 'N' AND id_global IS "
+        "NOT :texto"
         "     ORDER BY nome, codigo"
         "     LIMIT CASE WHEN (SELECT sim FROM poucos) THEN 0 ELSE :limite + :pular END))"
         "  ORDER BY grupo, chave, codigo LIMIT :limite OFFSET :pular) AS s"
