@@ -6,6 +6,7 @@
 #include "store/Configuracoes.h"
 #include "store/Db.h"
 #include "store/DeploySettings.h"
+#include "store/LocalStore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -63,12 +64,15 @@ public:
 
     // Reads the deployment settings (VENDAS_SETTINGS or vendas.ini next to the program).
     bool CarregaConfiguracao(QString* erro, const QString& arquivo = QString());
-    // Opens (creating, encrypting and migrating as needed) the local database file.
+    // Opens (creating, encrypting and migrating as needed) the local database file, and marks
+    // it as in use by this run, so that a second copy of the app on the same file is refused
+    // with a clear message instead of failing at its first save.
     bool Conecta(QString* erro, const QString& caminho = QString());
     void Desconecta();
 
     DeploySettings cfg;
     Db db;
+    std::unique_ptr<LocalStore::TravaUso> trava; // held while db is open
     SessionState estado;
 
     // Back-office edition ('N', 'S' or 'F') and connection values.

@@ -25,6 +25,7 @@ using ListaPtr = std::unique_ptr<curl_slist, LiberaLista>;
 
 // What the callbacks fill while the transfer runs.
 struct Coleta {
+    const HttpOpcoes* opcoes = nullptr;
     QByteArray corpo;
     HttpCabecalhos cabecalhos;
     QString textoStatus;
@@ -36,7 +37,10 @@ size_t recebeCorpo(char* dados, size_t tamanho, size_t n, void* usuario)
 {
     const size_t total = tamanho * n;
     try {
-        static_cast<Coleta*>(usuario)->corpo.append(dados, qsizetype(total));
+        auto* coleta = static_cast<Coleta*>(usuario);
+        if (coleta->opcoes && coleta->opcoes->destinoCorpo)
+            return coleta->opcoes->destinoCorpo(dados, qint64(total)) ? total : 0;
+        coleta->corpo.append(dados, qsizetype(total));
     } catch (...) {
         return 0;
     }
@@ -78,6 +82,16 @@ QByteArray listaSemProxy()
     return lista + "localhost,127.0.0.1,::1";
 }
 
+int informaProgresso(void* usuario, curl_off_t total, curl_off_t recebidos, curl_off_t, curl_off_t)
+{
+    try {
+        const auto* opcoes = static_cast<const HttpOpcoes*>(usuario);
+        return opcoes->progresso(qint64(recebidos), qint64(total)) ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
 bool temCabecalho(const HttpCabecalhos& lista, const QByteArray& nome)
 {
     for (const auto& [n, v] : lista)
@@ -108,6 +122,7 @@ HttpResposta executa(
     static const QByteArray semProxy = listaSemProxy();
     const QByteArray arquivoCA = opcoes.arquivoCA.toLocal8Bit();
     Coleta coleta;
+    coleta.opcoes = &opcoes;
     char erroCurl[CURL_ERROR_SIZE] = {};
 
     // Request headers: the caller's, then Content-Type for a POST, and an empty "Expect:" so
@@ -151,6 +166,15 @@ HttpResposta executa(
     }
     if (!arquivoCA.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, arquivoCA.constData());
+    if (opcoes.inatividadeMaxMs > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(qMax(1, opcoes.inatividadeMaxMs / 1000)));
+    }
+    if (opcoes.progresso) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &informaProgresso);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &opcoes);
+    }
     if (lista)
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
     if (corpoPost) {
@@ -209,6 +233,39 @@ bool HttpCliente::iniciaCurl()
     static bool ok = false;
     std::call_once(uma, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     return ok;
+}
+
+bool HttpCliente::conectaTcp(const QString& host, int porta, int timeoutMs, QString* erro)
+{
+    auto falha = [erro](const QString& texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    if (porta < 1 || porta > 65535)
+        return falha(QStringLiteral("porta %1 inválida").arg(porta));
+    if (!iniciaCurl())
+        return falha(QStringLiteral("libcurl não pôde ser iniciada"));
+    CurlPtr curl(curl_easy_init());
+    if (!curl)
+        return falha(QStringLiteral("libcurl não pôde ser iniciada"));
+    CURL* c = curl.get();
+    // Bracketed when it is an IPv6 address, so that its colons are not read as the port.
+    const QString nome = host.contains(u':') && !host.startsWith(u'[') ? u'[' + host + u']' : host;
+    const QByteArray url = urlCodificada(QStringLiteral("http://%1:%2/").arg(nome).arg(porta));
+    static const QByteArray semProxy = listaSemProxy();
+    char erroCurl[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_NOPROXY, semProxy.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erroCurl);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, timeoutMs)));
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK)
+        return falha(erroCurl[0] ? QString::fromLocal8Bit(erroCurl).trimmed()
+                                 : QString::fromUtf8(curl_easy_strerror(rc)));
+    return true;
 }
 
 QByteArray HttpCliente::urlCodificada(const QString& url)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 namespace vendas {
 
@@ -24,6 +25,14 @@ struct HttpOpcoes {
     bool seguirRedirecionamentos = true;
     // CA bundle for HTTPS servers with a private certificate; empty uses the system's.
     QString arquivoCA;
+    // The exchange is cut when no byte arrives for this long (a stalled download); 0: no limit.
+    int inatividadeMaxMs = 0;
+    // When set, the body goes to this function as it arrives instead of into HttpResposta::corpo
+    // (large downloads straight to a file); returning false stops the transfer with an error.
+    std::function<bool(const char* dados, qint64 tamanho)> destinoCorpo;
+    // Called while the body arrives with the bytes received and the total announced (0 when the
+    // server gave none); returning false cancels the transfer.
+    std::function<bool(qint64 recebidos, qint64 total)> progresso;
 };
 
 struct HttpResposta {
@@ -59,6 +68,11 @@ public:
     // `tipoConteudo` becomes the Content-Type header (unless `opcoes` already carries one).
     static HttpResposta post(const QString& url, const QByteArray& corpo, const QByteArray& tipoConteudo,
         const HttpOpcoes& opcoes = {});
+
+    // Opens a plain TCP connection to host:porta within `timeoutMs` and closes it at once: tells
+    // whether something listens there. False with libcurl's message when not (a port outside
+    // 1..65535 is never tried).
+    static bool conectaTcp(const QString& host, int porta, int timeoutMs, QString* erro = nullptr);
 
     // The URL as it goes on the wire: spaces, control characters and non-ASCII characters
     // (as UTF-8 bytes) are percent-encoded; everything else, "%XX" sequences included, is kept.

@@ -67,25 +67,16 @@ bool codigoPorDescricao(Db& db, const QString& sql, const QString& descricao, QV
     return false;
 }
 
-// Prints the order just saved, by its own id (a reopened order keeps its id, so "the newest
-// order" would print the wrong one).
-bool imprime(int pedidoId, const ConfigImpressao& impressora, ReciboPedido* recibo,
-    ServidorImpressao* servidor, QString* erro)
+// The receipt of the order just saved, by its own id (a reopened order keeps its id, so "the
+// newest order" would print the wrong one), and the port to send it to.
+bool preparaImpressao(int pedidoId, const ConfigImpressao& impressora, ReciboPedido& recibo, QString* texto,
+    int* porta, QString* erro)
 {
-    int porta = 0;
-    if (!PortaImpressao(impressora.porta, &porta)) {
+    if (!PortaImpressao(impressora.porta, porta)) {
         *erro = QStringLiteral("Porta do servidor de impressão inválida: %1").arg(impressora.porta);
         return false;
     }
-    if (!recibo || !servidor) {
-        *erro = QStringLiteral("Impressão indisponível nesta versão.");
-        return false;
-    }
-    QString texto;
-    if (!recibo->MontaImpressao(pedidoId, &texto, erro))
-        return false;
-    return servidor->EnviaImpressao(
-        texto, impressora.ip, porta, impressora.usuario, impressora.senha, kTimeoutImpressaoMs, erro);
+    return recibo.MontaImpressao(pedidoId, texto, erro);
 }
 
 QVariant codigoOculto(bool visivel, const QString& texto)
@@ -407,7 +398,7 @@ bool GravaEscolhasFechamento(Db& db, const EscolhasFechamento& e, QString* erro)
 }
 
 ResultadoFechamento ConfirmaFechamento(TDMConta& dm, const EscolhasFechamento& escolhas, bool legendaImprimir,
-    const ConfigImpressao& impressora, ReciboPedido* recibo, ServidorImpressao* servidor)
+    const ConfigImpressao& impressora, ReciboPedido& recibo)
 {
     ResultadoFechamento r;
     Db& db = dm.db;
@@ -439,8 +430,9 @@ ResultadoFechamento ConfirmaFechamento(TDMConta& dm, const EscolhasFechamento& e
                                      : QStringLiteral("Orçamento de venda registrado com sucesso.\r\n");
     } else if (legendaImprimir) {
         QString erroImpressao;
-        r.impresso = imprime(salvo.pedidoId, impressora, recibo, servidor, &erroImpressao);
-        if (!r.impresso)
+        r.imprimir = preparaImpressao(
+            salvo.pedidoId, impressora, recibo, &r.recibo, &r.portaImpressao, &erroImpressao);
+        if (!r.imprimir)
             r.mensagem = QStringLiteral("Erro ao Imprimir\r\n") + erroImpressao;
     }
 

@@ -154,13 +154,8 @@ public:
         = 0;
 };
 
-// Produces the PDF of a saved order and hands it to the share or save dialog. Used from the
-// local order history, which the save opens on an order marked for sharing.
-class PdfPedido {
-public:
-    virtual ~PdfPedido() = default;
-    virtual bool CompartilhaPedido(int pedidoId, QString* erro) = 0;
-};
+// Sharing a saved order as a PDF is documents/ui/AcoesDocumentos.h (CompartilhaPedidoPdf), run
+// from the local order history.
 
 inline constexpr int kTimeoutImpressaoMs = 3000;
 
@@ -169,18 +164,23 @@ struct ResultadoFechamento {
     QString mensagem; // message to show ("" for none)
     int pedidoId = -1; // id of the saved order
     bool abrirHistorico = false; // marked for sharing: open the local order history on pedidoId
-    bool impresso = false; // the receipt went to the print server
+    // Print requested with the caption "Imprimir": the receipt of pedidoId is built; the sheet sends
+    // it to the print server (on a worker) before it goes away.
+    bool imprimir = false;
+    QString recibo; // the receipt text to send
+    int portaImpressao = 0; // the port box read as a number
     bool irParaMenu = false; // the working order is empty: show the menu page
     // After a save the header boxes (customer, document, representative, carrier, term) are to
     // be emptied; the session codes are already -1.
 };
 
 // BtnConfirmarClick: checks, writes the choices, saves the order with SetPedido and empties the
-// working order in the same step, then prints when the share box is checked with the caption
-// "Imprimir". `impressora` holds the print-server boxes of the settings page. `recibo` and
-// `servidor` may be null while printing is not available; a print request then says so.
+// working order in the same step; when the share box is checked with the caption "Imprimir" it
+// builds the receipt to print (the network call is the sheet's, off the UI thread). `impressora`
+// holds the print-server boxes of the settings page. A receipt that cannot be built (or a port box
+// that is not a number) gives "Erro ao Imprimir" with the reason; the order stays saved.
 ResultadoFechamento ConfirmaFechamento(TDMConta& dm, const EscolhasFechamento& escolhas, bool legendaImprimir,
-    const ConfigImpressao& impressora, ReciboPedido* recibo, ServidorImpressao* servidor);
+    const ConfigImpressao& impressora, ReciboPedido& recibo);
 
 inline constexpr const char* kMsgSelecioneProcesso = "Selecione a opção pedido ou venda direta.";
 inline constexpr const char* kMsgSelecioneForma = "Selecione a forma de pagamento.";

@@ -1,5 +1,7 @@
 #include "store/Db.h"
 
+#include "store/ErrosSqlite.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <sqlite3.h>
@@ -7,11 +9,13 @@
 namespace vendas {
 
 namespace {
-QString sqliteMessage(sqlite3* db, int rc)
+// The text of a failure: SQLite's own for an error of the statement, a Portuguese message that
+// names the file for a failure of the file or the device (see ErrosSqlite).
+QString sqliteMessage(sqlite3* db, int rc, const QString& caminho)
 {
-    if (db)
-        return QString::fromUtf8(sqlite3_errmsg(db));
-    return QString::fromUtf8(sqlite3_errstr(rc));
+    const int codigo = db ? sqlite3_extended_errcode(db) : rc;
+    const QString original = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return ErrosSqlite::Mensagem(codigo, caminho, original);
 }
 } // namespace
 
@@ -33,7 +37,7 @@ bool Db::open(const QString& path, QString* error, bool readOnly)
         nullptr);
     if (rc != SQLITE_OK) {
         if (error)
-            *error = sqliteMessage(db_, rc);
+            *error = sqliteMessage(db_, rc, path);
         sqlite3_close_v2(db_);
         db_ = nullptr;
         return false;
@@ -66,7 +70,8 @@ bool Db::exec(const QString& sql, QString* error)
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         if (error)
-            *error = msg ? QString::fromUtf8(msg) : sqliteMessage(db_, rc);
+            *error
+                = ErrosSqlite::DoArquivo(rc) || !msg ? sqliteMessage(db_, rc, path_) : QString::fromUtf8(msg);
         sqlite3_free(msg);
         return false;
     }
@@ -105,7 +110,7 @@ bool Db::inTransaction() const
 }
 QString Db::lastError() const
 {
-    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+    return db_ ? sqliteMessage(db_, sqlite3_errcode(db_), path_) : QString();
 }
 int Db::lastErrorCode() const
 {
@@ -162,7 +167,7 @@ Query::Query(Db& db, const QString& sql)
     const int rc = sqlite3_prepare_v3(
         handle_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
     if (rc != SQLITE_OK) {
-        error_ = sqliteMessage(handle_, rc);
+        error_ = sqliteMessage(handle_, rc, db.path());
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
@@ -196,7 +201,7 @@ Query::~Query()
 
 bool Query::fail(int rc)
 {
-    error_ = sqliteMessage(db_->handle(), rc);
+    error_ = sqliteMessage(db_->handle(), rc, db_->path());
     return false;
 }
 

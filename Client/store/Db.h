@@ -1,7 +1,8 @@
 #pragma once
 // Small RAII wrapper over the SQLite C API: one connection, prepared statements with named
 // parameters, batches and transactions. Nothing here throws; every call reports through
-// bool + error text.
+// bool + error text. A failure of the file or the device is reported in Portuguese with the
+// file's path (ErrosSqlite); an error of the statement keeps SQLite's text.
 
 #include <QHash>
 #include <QString>
@@ -82,6 +83,7 @@ public:
     qint64 lastInsertRowid() const;
     int changes() const;
     bool inTransaction() const;
+    // The last failure as the user should read it (see ErrosSqlite), and its primary code.
     QString lastError() const;
     int lastErrorCode() const;
 

@@ -35,11 +35,27 @@ bool DeploySettings::Carrega(const QString& caminho, DeploySettings* out, QStrin
     s.segredoTecnico = ini.valor(QStringLiteral("suporte"), QStringLiteral("segredo_tecnico"));
     s.hostCentral = ini.valor(QStringLiteral("servidor"), QStringLiteral("host_central"));
     s.urlPrivacidade = ini.valor(QStringLiteral("servidor"), QStringLiteral("url_base_site"));
+    s.hostWeb = ini.valor(QStringLiteral("site"), QStringLiteral("host_web"));
+    s.arquivoCAWeb = ini.valor(QStringLiteral("site"), QStringLiteral("arquivo_ca"));
+    s.usuarioPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("usuario"));
+    s.senhaPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("senha"));
     if (s.fraseSenhaBanco.isEmpty()) {
         if (erro)
             *erro = QStringLiteral(
                 "A frase-senha do banco de dados (banco/frase_senha) não está configurada em %1")
                         .arg(path);
+        return false;
+    }
+    // Characters, not UTF-16 units: a phrase with accents or symbols counts what the user typed.
+    const qsizetype tamanho = s.fraseSenhaBanco.toUcs4().size();
+    if (tamanho < MinimoFraseSenha) {
+        if (erro)
+            *erro
+                = QStringLiteral("A frase-senha do banco de dados (banco/frase_senha) em %1 é curta demais: "
+                                 "tem %2 caracteres e o mínimo é %3.")
+                      .arg(path)
+                      .arg(tamanho)
+                      .arg(MinimoFraseSenha);
         return false;
     }
     *out = s;

@@ -13,9 +13,20 @@ struct DeploySettings {
     QString segredoTecnico; // [suporte] segredo_tecnico: secret of the technician code
     QString hostCentral; // [servidor] host_central: vendor's central host (IP_SERVIDOR)
     QString urlPrivacidade; // [servidor] url_base_site: base address of the vendor's site
+    // The vendor's web host of the PDF service and the restore files, reached over HTTPS.
+    QString hostWeb; // [site] host_web: "host" or "host:port"
+    QString arquivoCAWeb; // [site] arquivo_ca: CA bundle for a private certificate; empty: system's
+    QString usuarioPdf; // [pdf] usuario: account of the PDF service
+    QString senhaPdf; // [pdf] senha
+
+    // Fewest characters of the database pass phrase. The page key is derived from the phrase
+    // alone, with no salt and no stretching, so its length is all that stands against guessing;
+    // every installation so far uses 14 characters.
+    static constexpr int MinimoFraseSenha = 14;
 
     // Loads from the given file, or finds it as described above when the path is empty.
-    // Returns false with a Portuguese message when no file is found or the pass phrase is missing.
+    // Returns false with a Portuguese message when no file is found or the pass phrase is
+    // missing or shorter than MinimoFraseSenha (the message never shows the phrase).
     static bool Carrega(const QString& caminho, DeploySettings* out, QString* erro);
     // The path that Carrega would use when given none.
     static QString CaminhoPadrao();

@@ -2,6 +2,7 @@
 
 #include "store/Db.h"
 
+#include <QDir>
 #include <functional>
 #include <vector>
 
@@ -579,22 +580,189 @@ int AplicaPassos(Db& db, int de, int ate, QString* erro)
     return versao;
 }
 
+const QStringList& TabelasConhecidas()
+{
+    // Built from the scripts themselves, so that a table added by a later step is known here too.
+    static const QStringList nomes = [] {
+        QStringList l;
+        Db mem;
+        if (!mem.open(QStringLiteral(":memory:")) || !CriaBanco(mem))
+            return l;
+        AplicaPassos(mem, 1, VersaoAtual);
+        Query q(mem,
+            QStringLiteral("select lower(name) from sqlite_schema where type = 'table'"
+                           " and name not like 'sqlite\\_%' escape '\\'"));
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    }();
+    return nomes;
+}
+
+namespace {
+
+// The product name index is a virtual table with tables of its own (see IndicesCatalogo).
+bool TabelaDoIndiceDeNomes(const QString& nome)
+{
+    return nome == QLatin1String("produtos_nome_busca")
+        || nome.startsWith(QLatin1String("produtos_nome_busca_"));
+}
+
+QString Aspas(const QString& nome)
+{
+    QString n = nome;
+    n.replace(u'"', QLatin1String("\"\""));
+    return u'"' + n + u'"';
+}
+
+} // namespace
+
+bool Analisa(Db& db, Analise* out, QString* erro)
+{
+    auto falha = [&](const QString& e) {
+        if (erro)
+            *erro = e;
+        return false;
+    };
+    Analise a;
+    QStringList tabelas;
+    {
+        Query q(db,
+            QStringLiteral("select name from sqlite_schema where type = 'table'"
+                           " and name not like 'sqlite\\_%' escape '\\' order by rowid"));
+        while (q.next())
+            tabelas << q.value(0).toString();
+        if (!q.error().isEmpty())
+            return falha(q.error());
+    }
+    if (tabelas.isEmpty()) {
+        *out = a;
+        return true;
+    }
+
+    const QStringList& nossas = TabelasConhecidas();
+    bool temVersao = false;
+    if (tabelas.contains(QStringLiteral("configuracoes"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        QString e;
+        const bool temColuna
+            = db.scalar(QStringLiteral("select count(*) from pragma_table_info('configuracoes')"
+                                       " where lower(name) = 'base_versao'"),
+                    &ok, &e)
+                  .toInt()
+            > 0;
+        if (!ok)
+            return falha(e);
+        if (temColuna) {
+            Query q(db,
+                QStringLiteral("select typeof(v), v from (select max(base_versao) as v from configuracoes)"));
+            if (!q.next())
+                return falha(q.error());
+            const QString tipo = q.value(0).toString();
+            const QVariant v = q.value(1);
+            if (tipo != QLatin1String("null")) {
+                temVersao = true;
+                a.versaoTexto = v.toString();
+                const qlonglong n = v.toLongLong();
+                if (tipo != QLatin1String("integer") || n < 1) {
+                    a.situacao = Situacao::VersaoInvalida;
+                } else if (n > VersaoAtual) {
+                    a.situacao = Situacao::MaisNovo;
+                    a.versao = n > 1000000 ? 1000000 : int(n);
+                } else {
+                    a.situacao = Situacao::Nosso;
+                    a.versao = int(n);
+                }
+            }
+        }
+    }
+    if (!temVersao) {
+        for (const QString& t : std::as_const(tabelas)) {
+            if (!nossas.contains(t.toLower()) && !TabelaDoIndiceDeNomes(t.toLower())) {
+                a.situacao = Situacao::Estranho;
+                a.tabela = t;
+                break;
+            }
+        }
+    }
+    if (!temVersao && a.situacao != Situacao::Estranho) {
+        for (const QString& t : std::as_const(tabelas)) {
+            if (!nossas.contains(t.toLower()))
+                continue;
+            bool ok = false;
+            QString e;
+            const bool linhas
+                = db.scalar(QStringLiteral("select exists (select 1 from %1)").arg(Aspas(t)), &ok, &e).toInt()
+                != 0;
+            if (!ok)
+                return falha(e);
+            if (linhas) {
+                a.situacao = Situacao::SemVersaoComDados;
+                a.tabela = t;
+                break;
+            }
+        }
+    }
+    *out = a;
+    return true;
+}
+
+bool Aceita(const Analise& a)
+{
+    return a.situacao == Situacao::SemEsquema || a.situacao == Situacao::Nosso;
+}
+
+QString MensagemRecusa(const Analise& a, const QString& caminho)
+{
+    const QString arq = QDir::toNativeSeparators(caminho);
+    switch (a.situacao) {
+    case Situacao::SemEsquema:
+    case Situacao::Nosso:
+        return {};
+    case Situacao::MaisNovo:
+        return QStringLiteral(
+            "O banco de dados %1 foi feito por uma versão mais nova do aplicativo (versão %2 do "
+            "banco; esta versão do aplicativo vai até a %3). Atualize o Talvora Vendas; nada "
+            "foi alterado no arquivo.")
+            .arg(arq, a.versaoTexto)
+            .arg(VersaoAtual);
+    case Situacao::VersaoInvalida:
+        return QStringLiteral(
+            "O banco de dados %1 tem uma versão inválida (\"%2\") no registro de configurações. "
+            "Para não perder os dados, nada foi alterado no arquivo; procure o suporte.")
+            .arg(arq, a.versaoTexto);
+    case Situacao::SemVersaoComDados:
+        return QStringLiteral(
+            "O banco de dados %1 tem dados (tabela %2), mas não tem o registro de versão do "
+            "Talvora Vendas (a tabela ou a linha de configurações falta, ou a versão está "
+            "vazia): pode ser de outro programa ou estar incompleto. Para não perder os dados, "
+            "nada foi alterado no arquivo; procure o suporte.")
+            .arg(arq, a.tabela);
+    case Situacao::Estranho:
+        return QStringLiteral(
+            "O arquivo %1 não é um banco de dados do Talvora Vendas (tem a tabela \"%2\", que o "
+            "aplicativo não usa). Nada foi alterado no arquivo.")
+            .arg(arq, a.tabela);
+    }
+    return {};
+}
+
 bool VerificaMigra(Db& db, bool criar, QString* erro, int* versaoFinal)
 {
     if (criar && !CriaBanco(db, erro))
         return false;
 
-    bool ok = false, nulo = false;
-    QString e;
-    int versao = LeVersao(db, &ok, &nulo, &e);
-    if (!ok || nulo) {
-        // Only a missing settings table (or an empty version) means there is no schema yet.
-        // Any other failure (a damaged file, a wrong key) must never lead to dropping tables.
-        if (!ok && !e.startsWith(QLatin1String("no such table"))) {
-            if (erro)
-                *erro = e;
-            return false;
-        }
+    Analise a;
+    if (!Analisa(db, &a, erro))
+        return false;
+    if (!Aceita(a)) {
+        if (erro)
+            *erro = MensagemRecusa(a, db.path());
+        return false;
+    }
+    int versao = a.versao;
+    if (a.situacao == Situacao::SemEsquema) {
+        // Nothing of ours with data: the creation script may drop what is there.
         if (!CriaBanco(db, erro))
             return false;
         versao = 1;

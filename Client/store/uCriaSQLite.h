@@ -24,11 +24,41 @@ bool CriaBanco(Db& db, QString* erro = nullptr);
 // transaction is left open afterwards.
 void ExecutaScript(Db& db, const QString& sql);
 
-// Reads the schema version; brings the file up to the latest version. When criar is true the
-// schema is created first. Returns false only when the database cannot be used (an error
-// other than a missing settings table while reading the version); a failing data statement of
-// a step stops the migration at the last completed version and is reported in erro while the
-// call still returns true (the next connect resumes).
+// What an open file holds, read without writing anything.
+enum class Situacao {
+    SemEsquema, // no tables at all, or only our tables, every one empty, and no version
+    Nosso, // our settings table with a version from 1 to VersaoAtual
+    MaisNovo, // a version above VersaoAtual: written by a newer release of the app
+    VersaoInvalida, // a version that no release writes (0, negative, text, fraction)
+    SemVersaoComDados, // no version (no settings table, no row, or null) but our tables hold rows
+    Estranho, // no version and a table the app never makes: another program's file
+};
+
+struct Analise {
+    Situacao situacao = Situacao::SemEsquema;
+    int versao = 0; // for Nosso and MaisNovo
+    QString versaoTexto; // the stored version as written ("" when there is none)
+    QString tabela; // Estranho: a foreign table; SemVersaoComDados: a table of ours with rows
+};
+
+// Looks at the tables and the stored version. False only when the file cannot be read.
+bool Analisa(Db& db, Analise* out, QString* erro = nullptr);
+
+// Whether the app may use the file as it is (SemEsquema: after creating the schema).
+bool Aceita(const Analise& a);
+
+// Why a file is refused, naming it; empty for a file the app accepts.
+QString MensagemRecusa(const Analise& a, const QString& caminho);
+
+// Names of every table that the creation script and the steps make, lower-case.
+const QStringList& TabelasConhecidas();
+
+// Brings the file up to the latest version. When criar is true the schema is created first.
+// The schema is created only in a file with no schema yet (see Situacao::SemEsquema); any other
+// file without a usable version is refused with MensagemRecusa and left as it was. Returns false
+// when the file is refused or cannot be read; a failing data statement of a step stops the
+// migration at the last completed version and is reported in erro while the call still returns
+// true (the next connect resumes).
 bool VerificaMigra(Db& db, bool criar, QString* erro = nullptr, int* versaoFinal = nullptr);
 
 // Applies the steps from version `de` while the version is below `ate`; returns the version

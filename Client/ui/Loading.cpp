@@ -64,6 +64,12 @@ void TLoading::Hide()
     g_atual = nullptr;
 }
 
+void TLoading::Texto(const QString& msg)
+{
+    if (g_atual)
+        g_atual->MudaTexto(msg);
+}
+
 QWidget* TLoading::Atual()
 {
     return g_atual.data();
@@ -89,6 +95,12 @@ SobreposicaoCarregando::SobreposicaoCarregando(QWidget* alvo, const QString& msg
     animGiro_ = Giro(this, &angulo_, this, 800);
     animFade_->start();
     animGiro_->start();
+}
+
+void SobreposicaoCarregando::MudaTexto(const QString& msg)
+{
+    msg_ = msg;
+    update();
 }
 
 bool SobreposicaoCarregando::eventFilter(QObject* obj, QEvent* ev)
@@ -135,6 +147,7 @@ TAguarde::TAguarde(QWidget* alvo)
 
 void TAguarde::Mostra()
 {
+    setProperty(kAfastadaPelaMensagem, false);
     setGeometry(parentWidget()->rect());
     show();
     raise();
@@ -143,6 +156,8 @@ void TAguarde::Mostra()
 
 void TAguarde::Esconde()
 {
+    // Hidden for good: a message that set the overlay aside does not bring it back.
+    setProperty(kAfastadaPelaMensagem, false);
     animGiro_->stop();
     hide();
 }

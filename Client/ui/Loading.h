@@ -17,6 +17,8 @@ public:
     static void Show(QWidget* frm, const QString& msg);
     // Removes the overlay, if any. Always ends with no overlay recorded.
     static void Hide();
+    // Changes the message of the overlay being shown (progress of a long task); nothing without one.
+    static void Texto(const QString& msg);
     // The overlay being shown, or nullptr.
     static QWidget* Atual();
 };
@@ -27,6 +29,7 @@ class SobreposicaoCarregando : public QWidget {
 public:
     SobreposicaoCarregando(QWidget* alvo, const QString& msg);
     QString Texto() const { return msg_; }
+    void MudaTexto(const QString& msg);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -39,6 +42,10 @@ private:
     QVariantAnimation* animFade_;
     QVariantAnimation* animGiro_;
 };
+
+// Dynamic property of a busy overlay that an open message has set aside (it comes back when the
+// message is answered, unless it was hidden for good meanwhile).
+inline constexpr char kAfastadaPelaMensagem[] = "afastadaPelaMensagem";
 
 // "Aguarde..." with a spinning indicator over a black layer at opacity 0.7. Child of the screen
 // it covers; follows its size.

@@ -7,8 +7,10 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QScroller>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -99,6 +101,75 @@ void TInterruptor::paintEvent(QPaintEvent*)
     p.drawEllipse(QRectF(x, trilho.top() + 2, 20, 20));
 }
 
+// ---------------------------------------------------------------- TRadio, TCaixaMarcar
+
+TRadio::TRadio(const QString& texto, QWidget* pai)
+    : QRadioButton(texto, pai)
+{
+    setMinimumHeight(Estilo::kAlvoToque);
+}
+
+TCaixaMarcar::TCaixaMarcar(const QString& texto, QWidget* pai)
+    : QCheckBox(texto, pai)
+{
+    setMinimumHeight(Estilo::kAlvoToque);
+}
+
+// ---------------------------------------------------------------- TColunaLegivel
+
+TColunaLegivel::TColunaLegivel(QWidget* pai)
+    : QWidget(pai)
+{
+    setMaximumWidth(Estilo::kLarguraLegivel);
+}
+
+// Asking for the readable width makes a centring layout give it all the width up to that.
+QSize TColunaLegivel::sizeHint() const
+{
+    const QSize s = QWidget::sizeHint();
+    return QSize(qMax(s.width(), Estilo::kLarguraLegivel), s.height());
+}
+
+// ---------------------------------------------------------------- TConteudoRolavel
+
+TConteudoRolavel::TConteudoRolavel(QScrollArea* caixa)
+    : caixa_(caixa)
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+    caixa_->viewport()->installEventFilter(this);
+}
+
+void TConteudoRolavel::DefineFolga(int folga)
+{
+    folga_ = qMax(0, folga);
+    updateGeometry();
+}
+
+int TConteudoRolavel::AlturaPedida() const
+{
+    const int controles = layout() ? layout()->totalMinimumSize().height() : 0;
+    return qMax(controles, caixa_->viewport()->height() + folga_);
+}
+
+QSize TConteudoRolavel::minimumSizeHint() const
+{
+    return QSize(QWidget::minimumSizeHint().width(), AlturaPedida());
+}
+
+QSize TConteudoRolavel::sizeHint() const
+{
+    return QSize(QWidget::sizeHint().width(), qMax(QWidget::sizeHint().height(), AlturaPedida()));
+}
+
+bool TConteudoRolavel::eventFilter(QObject* obj, QEvent* ev)
+{
+    // The box changed height: the room below the controls follows it.
+    if (obj == caixa_->viewport() && ev->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(ev)->oldSize().height() != caixa_->viewport()->height())
+        QTimer::singleShot(0, this, [this] { updateGeometry(); });
+    return QWidget::eventFilter(obj, ev);
+}
+
 // ---------------------------------------------------------------- TBarraBotoes
 
 TBarraBotoes::TBarraBotoes(const QString& nome, int linhas, QWidget* pai)
@@ -141,10 +212,37 @@ QToolButton* TBarraBotoes::Adiciona(
     return b;
 }
 
+void TBarraBotoes::RolaAteOFim()
+{
+    if (!fixoNoFim_) {
+        fixoNoFim_ = true;
+        // The range grows once the bar has its width; a scroll by anyone else releases it.
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            if (fixoNoFim_)
+                AjustaAoFim();
+        });
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (!rolandoAqui_)
+                fixoNoFim_ = false;
+        });
+    }
+    fixoNoFim_ = true;
+    AjustaAoFim();
+}
+
+void TBarraBotoes::AjustaAoFim()
+{
+    rolandoAqui_ = true;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
+    rolandoAqui_ = false;
+}
+
 } // namespace vendas
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
 
 namespace vendas {
 
@@ -153,6 +251,113 @@ void TRotuloClicavel::mouseReleaseEvent(QMouseEvent* ev)
     if (ev->button() == Qt::LeftButton && rect().contains(ev->position().toPoint()))
         Q_EMIT clicked();
     QLabel::mouseReleaseEvent(ev);
+}
+
+// ---------------------------------------------------------------- TRotuloElidido
+
+TRotuloElidido::TRotuloElidido(QWidget* pai)
+    : QLabel(pai)
+{
+}
+
+QSize TRotuloElidido::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("W…")) + m.left() + m.right(),
+        QLabel::minimumSizeHint().height());
+}
+
+QString TRotuloElidido::TextoVisivel() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width() - 2 * margin());
+}
+
+void TRotuloElidido::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&p, r, int(alignment()), palette(), isEnabled(), TextoVisivel(), foregroundRole());
+}
+
+bool TRotuloElidido::event(QEvent* ev)
+{
+    // The whole text is one long press away when it is cut.
+    if (ev->type() == QEvent::ToolTip) {
+        if (TextoVisivel() == text()) {
+            ev->ignore();
+            return true;
+        }
+        setToolTip(text());
+    }
+    return QLabel::event(ev);
+}
+
+// ---------------------------------------------------------------- TRotuloQuebra
+
+namespace {
+
+constexpr int kSemLimite = 1 << 20;
+
+int LarguraPalavraMaisLonga(const QFontMetrics& fm, const QString& texto)
+{
+    int maior = 0;
+    for (const QString& p : texto.split(QRegularExpression(QStringLiteral("[ \\t\\n]+")), Qt::SkipEmptyParts))
+        maior = qMax(maior, fm.horizontalAdvance(p));
+    return maior;
+}
+
+} // namespace
+
+TRotuloQuebra::TRotuloQuebra(QWidget* pai)
+    : QLabel(pai)
+{
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+}
+
+QString TRotuloQuebra::TextoExibido() const
+{
+    QString t = text();
+    static const QRegularExpression moeda(QStringLiteral("R\\$ (?=[-0-9])"));
+    t.replace(moeda, QStringLiteral("R$\u00A0"));
+    return t;
+}
+
+int TRotuloQuebra::heightForWidth(int largura) const
+{
+    const QMargins m = contentsMargins();
+    const int sala = qMax(1, largura - m.left() - m.right() - 2 * margin());
+    const QRect r = fontMetrics().boundingRect(
+        QRect(0, 0, sala, kSemLimite), int(alignment()) | Qt::TextWordWrap, TextoExibido());
+    return r.height() + m.top() + m.bottom() + 2 * margin();
+}
+
+QSize TRotuloQuebra::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    int largura = 0;
+    for (const QString& linha : TextoExibido().split(QLatin1Char('\n')))
+        largura = qMax(largura, fontMetrics().horizontalAdvance(linha));
+    largura += m.left() + m.right() + 2 * margin();
+    return QSize(largura, heightForWidth(largura));
+}
+
+QSize TRotuloQuebra::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const int largura
+        = LarguraPalavraMaisLonga(fontMetrics(), TextoExibido()) + m.left() + m.right() + 2 * margin();
+    return QSize(largura, heightForWidth(largura));
+}
+
+void TRotuloQuebra::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(
+        &p, r, int(alignment()) | Qt::TextWordWrap, palette(), isEnabled(), TextoExibido(), foregroundRole());
 }
 
 QLineEdit* CriaEdit(const QString& nome, const QString& prompt, QWidget* pai, bool maiusculas, int tamanhoMax)

@@ -4,7 +4,9 @@
 // scrolling button bar itself.
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QObject>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QValidator>
 
@@ -54,12 +56,13 @@ public:
     State validate(QString& input, int& pos) const override;
 };
 
-// On/off switch.
+// On/off switch: a 52 x 24 track in a hit area a thumb can find.
 class TInterruptor : public QAbstractButton {
     Q_OBJECT
 public:
     explicit TInterruptor(QWidget* pai = nullptr);
-    QSize sizeHint() const override { return QSize(56, 32); }
+    QSize sizeHint() const override { return QSize(56, 44); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -74,10 +77,72 @@ public:
     QToolButton* Adiciona(
         const QString& nome, const QString& texto, const QString& icone, QSize tamanho = QSize(84, 72));
 
+    // Scrolls to the end of the bar, so that its last button is whole, and keeps it there while
+    // the bar gets its final width (a page is laid out after it is shown) or the window is
+    // resized, until the user scrolls it.
+    void RolaAteOFim();
+    bool FixoNoFim() const { return fixoNoFim_; }
+
 private:
+    void AjustaAoFim();
+
     QGridLayout* grade_;
     int linhas_;
     int total_ = 0;
+    bool fixoNoFim_ = false;
+    bool rolandoAqui_ = false;
+};
+
+// Radio button and check box whose whole row answers a tap, at least Estilo::kAlvoToque high;
+// the round or square marker keeps its size.
+class TRadio : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit TRadio(const QString& texto, QWidget* pai = nullptr);
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+class TCaixaMarcar : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit TCaixaMarcar(const QString& texto, QWidget* pai = nullptr);
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// A column for a form: it takes the whole width on a phone and at most Estilo::kLarguraLegivel
+// on a wide screen, where it stays centred. Add it to its parent's layout with Qt::AlignHCenter.
+class TColunaLegivel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TColunaLegivel(QWidget* pai = nullptr);
+    QSize sizeHint() const override;
+};
+
+// The content of a vertical scroll box that keeps room below its controls. It is never shorter
+// than its controls need (they keep their natural height and the box scrolls), and never shorter
+// than the box's visible height plus `folga`, so that a control near the end can still be
+// scrolled above the on-screen keyboard. The room follows the box when it is resized.
+class TConteudoRolavel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TConteudoRolavel(QScrollArea* caixa);
+    void DefineFolga(int folga);
+    int Folga() const { return folga_; }
+    // The height the content asks for: its controls' height, or the box's plus the room.
+    int AlturaPedida() const;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    QScrollArea* caixa_;
+    int folga_ = 0;
 };
 
 } // namespace vendas
@@ -97,6 +162,40 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* ev) override;
+};
+
+// One line of text that ends in an ellipsis when the label is narrower than its text (a
+// customer's or a user's name in a heading), instead of widening the screen. text() keeps the
+// whole text, which the tooltip shows too.
+class TRotuloElidido : public QLabel {
+    Q_OBJECT
+public:
+    explicit TRotuloElidido(QWidget* pai = nullptr);
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the label's present width.
+    QString TextoVisivel() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool event(QEvent* ev) override;
+};
+
+// A word-wrapped label that never breaks between "R$" and its amount (a product caption such as
+// "CAMISA POLO - R$ 39,90"). text() keeps the text exactly as set; only the line breaking
+// treats the space after "R$" as a non-breaking one.
+class TRotuloQuebra : public QLabel {
+    Q_OBJECT
+public:
+    explicit TRotuloQuebra(QWidget* pai = nullptr);
+    // The text as laid out, with the space after each "R$" made non-breaking.
+    QString TextoExibido() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int largura) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 // A text box with its object name, prompt, Enter-as-Tab and optional upper case and length.

@@ -13,8 +13,17 @@ class QWidget;
 
 namespace vendas::Estilo {
 
+// Smallest side of anything the user taps, in pixels.
+inline constexpr int kAlvoToque = 44;
+// Widest a form or a sheet grows on a wide screen; it stays centred. Lists use the whole width.
+inline constexpr int kLarguraLegivel = 560;
+
 // Header colour (CorFundo), reused by the other screens.
 QColor CorFundo();
+// Colour of the prompts in text boxes and lists (at least 4.5:1 on their backgrounds).
+QColor CorDica();
+// Colour of the scroll indicators (at least 3:1 on the bars they sit on).
+QColor CorBarraRolagem();
 
 // Loads the resources and applies the font and style sheet to the whole application.
 void Aplica(QApplication& app);

@@ -1,12 +1,17 @@
 #include "ui/uMensagens.h"
 
+#include "ui/Loading.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <memory>
 
 namespace vendas {
 
@@ -55,9 +60,69 @@ Resposta Negativa(Botoes b)
     }
 }
 
+// While a message is open the window behind it is dimmed, the same on every page, so that the
+// white box stands out from the white boxes of the page. A busy overlay on that window steps
+// aside meanwhile (two dark layers would make one page darker than another) and comes back when
+// the message is answered.
+class Escurecimento : public QWidget {
+public:
+    explicit Escurecimento(QWidget* janela)
+        : QWidget(janela)
+    {
+        setObjectName(QStringLiteral("FundoMensagem"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        for (QWidget* w : janela->findChildren<QWidget*>())
+            if (w->isVisible()
+                && (w->inherits("vendas::TAguarde") || w->inherits("vendas::SobreposicaoCarregando"))) {
+                w->setProperty(kAfastadaPelaMensagem, true);
+                w->hide();
+                ocultas_ << w;
+            }
+        setGeometry(janela->rect());
+        show();
+        raise();
+    }
+    ~Escurecimento() override
+    {
+        for (const QPointer<QWidget>& w : ocultas_)
+            if (w && w->property(kAfastadaPelaMensagem).toBool()) {
+                w->setProperty(kAfastadaPelaMensagem, false);
+                w->show();
+            }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 128));
+    }
+
+private:
+    QList<QPointer<QWidget>> ocultas_;
+};
+
+// The window the message belongs over: the screen being used. With no active window (the focus
+// went nowhere after another dialog closed) it is the visible application window.
+QWidget* JanelaDaMensagem()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Window)
+            return w;
+    return nullptr;
+}
+
 Resposta MostraDialogo(const QString& texto, Botoes botoes)
 {
-    QDialog dlg(QApplication::activeWindow());
+    QWidget* janela = JanelaDaMensagem();
+    std::unique_ptr<Escurecimento> fundo;
+    if (janela && janela->isVisible())
+        fundo = std::make_unique<Escurecimento>(janela);
+    QDialog dlg(janela);
     dlg.setObjectName(QStringLiteral("DialogoMensagem"));
     dlg.setWindowTitle(QStringLiteral("Talvora Vendas"));
     dlg.setModal(true);

@@ -1,5 +1,7 @@
 #include "ui/utFormmodal.h"
 
+#include "ui/uEstilo.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -49,15 +51,27 @@ int Tformmodal::AlturaFinal() const
     return qMax(h, 100);
 }
 
+// 10 px from each side on a phone; on a wide screen no wider than a form, centred.
+int Tformmodal::LarguraPainel() const
+{
+    const int host = FFormDestino ? FFormDestino->width() : 0;
+    return qMax(qMin(host - 20, Estilo::kLarguraLegivel), 100);
+}
+
+int Tformmodal::XPainel() const
+{
+    return FFormDestino ? qMax(10, (FFormDestino->width() - LarguraPainel()) / 2) : 10;
+}
+
 QPoint Tformmodal::PosicaoCentro() const
 {
     const int h = painel_ ? painel_->height() : AlturaPainel;
-    return QPoint(10, FFormDestino ? (FFormDestino->height() - h) / 2 : 0);
+    return QPoint(XPainel(), FFormDestino ? (FFormDestino->height() - h) / 2 : 0);
 }
 
 QPoint Tformmodal::PosicaoAcima() const
 {
-    return QPoint(10, -(painel_ ? painel_->height() : AlturaPainel));
+    return QPoint(XPainel(), -(painel_ ? painel_->height() : AlturaPainel));
 }
 
 bool Tformmodal::PrepararForm()
@@ -83,7 +97,7 @@ bool Tformmodal::PrepararForm()
     painel->setGraphicsEffect(sombra);
     auto* layout = new QVBoxLayout(painel);
     layout->setContentsMargins(8, 8, 8, 8);
-    painel->resize(qMax(host->width() - 20, 100), AlturaPainel);
+    painel->resize(LarguraPainel(), AlturaPainel);
     painel->hide();
     painel_ = painel;
 
@@ -114,7 +128,7 @@ void Tformmodal::Show()
     w->setParent(painel_);
     painel_->layout()->addWidget(w);
     w->show();
-    painel_->resize(qMax(FFormDestino->width() - 20, 100), AlturaFinal());
+    painel_->resize(LarguraPainel(), AlturaFinal());
     painel_->move(PosicaoAcima());
     painel_->show();
     painel_->raise();
@@ -176,7 +190,7 @@ bool Tformmodal::eventFilter(QObject* obj, QEvent* ev)
 {
     if (obj == FFormDestino && ev->type() == QEvent::Resize && painel_) {
         fundo_->setGeometry(FFormDestino->rect());
-        painel_->resize(qMax(FFormDestino->width() - 20, 100), AlturaFinal());
+        painel_->resize(LarguraPainel(), AlturaFinal());
         if (!anim_ || anim_->state() != QAbstractAnimation::Running)
             painel_->move(fechando_ ? PosicaoAcima() : PosicaoCentro());
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The sliding sheet presenter: shows a screen inside a rounded panel that slides down from above
 // the main screen to its vertical centre over a dimmed backdrop, and slides back up to close.
+// The panel spans the screen less 10 px each side, and no more than a readable width (centred)
+// on a wide screen.
 // One instance serves the whole run; its host is always the main screen.
 
 #include <QObject>
@@ -55,6 +57,8 @@ protected:
 private:
     Tformmodal() = default;
     int AlturaFinal() const;
+    int LarguraPainel() const;
+    int XPainel() const;
     QPoint PosicaoCentro() const;
     QPoint PosicaoAcima() const;
     void Desmonta();

@@ -3,9 +3,11 @@
 #include "store/CodigoTecnico.h"
 #include "store/Db.h"
 #include "store/DeploySettings.h"
+#include "store/ErrosSqlite.h"
 #include "store/LocalStore.h"
 #include "store/uCriaSQLite.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -36,8 +38,42 @@ QString Campo(const QVariant& v)
     return s;
 }
 
+// The app keeps a lock file next to the database while it has it open. `open` takes the lock
+// for as long as it works on the file; `info` and `sql` only look whether the app holds it (they
+// never write, and should not keep the app from starting). 0 when the command may go on.
+int ConfereUso(LocalStore::TravaUso& trava, const QString& banco, bool grava, QTextStream& err)
+{
+    const LocalStore::TravaUso::Resultado r = trava.obtem();
+    if (!grava)
+        trava.libera();
+    switch (r) {
+    case LocalStore::TravaUso::Resultado::Obtida:
+    case LocalStore::TravaUso::Resultado::PastaAusente: // opening the file says so, with the path
+        return 0;
+    case LocalStore::TravaUso::Resultado::EmUso:
+        err << "vendas-db: o banco de dados " << QDir::toNativeSeparators(banco)
+            << " está em uso pelo aplicativo Talvora Vendas; feche o aplicativo e tente de novo.\n";
+        return 1;
+    case LocalStore::TravaUso::Resultado::PastaSomenteLeitura:
+        if (!grava)
+            return 0; // a read-only folder cannot hold the app's lock either
+        err << "vendas-db: " << LocalStore::MensagemPastaSomenteLeitura(trava.pasta()) << "\n";
+        return 1;
+    case LocalStore::TravaUso::Resultado::Falhou:
+        if (!grava)
+            return 0;
+        err << "vendas-db: não foi possível marcar o banco de dados " << QDir::toNativeSeparators(banco)
+            << " como em uso.\n";
+        return 1;
+    }
+    return 1;
+}
+
 int ComandoOpen(const QString& banco, const DeploySettings& cfg, QTextStream& out, QTextStream& err)
 {
+    LocalStore::TravaUso trava(banco);
+    if (const int rc = ConfereUso(trava, banco, true, err))
+        return rc;
     Db db;
     QString erro;
     LocalStore::ResultadoConexao r;
@@ -51,6 +87,37 @@ int ComandoOpen(const QString& banco, const DeploySettings& cfg, QTextStream& ou
     return 0;
 }
 
+// The stored version as support staff should read it: the number, "ausente" when the file has
+// none (no settings table, no row, or null), or the nonsense value that is stored.
+QString VersaoLegivel(const uCriaSQLite::Analise& a)
+{
+    switch (a.situacao) {
+    case uCriaSQLite::Situacao::Nosso:
+    case uCriaSQLite::Situacao::MaisNovo:
+        return a.versaoTexto;
+    case uCriaSQLite::Situacao::VersaoInvalida:
+        return QStringLiteral("invalida(%1)").arg(a.versaoTexto);
+    default:
+        return QStringLiteral("ausente");
+    }
+}
+
+// "ok", "danificado" (the problems the check found go to the log), or why the check failed.
+QString Integridade(Db& db)
+{
+    Query q(db, QStringLiteral("PRAGMA integrity_check(20)"));
+    QStringList problemas;
+    while (q.next())
+        problemas << q.value(0).toString();
+    if (!q.error().isEmpty())
+        return db.lastErrorCode() == SQLITE_CORRUPT ? QStringLiteral("danificado") : q.error();
+    if (problemas == QStringList { QStringLiteral("ok") })
+        return QStringLiteral("ok");
+    for (const QString& p : std::as_const(problemas))
+        qCWarning(lcBanco).noquote() << "integridade de" << db.path() << ":" << p;
+    return QStringLiteral("danificado");
+}
+
 int ComandoInfo(const QString& banco, const DeploySettings& cfg, QTextStream& out, QTextStream& err)
 {
     Db db;
@@ -60,13 +127,14 @@ int ComandoInfo(const QString& banco, const DeploySettings& cfg, QTextStream& ou
         err << "vendas-db: " << erro << "\n";
         return 1;
     }
-    bool ok = false;
-    QString e;
-    const int versao = uCriaSQLite::LeVersao(db, &ok, nullptr, &e);
-    const QVariant integ = db.scalar(QStringLiteral("PRAGMA integrity_check"));
-    out << "versao=" << (ok ? QString::number(versao) : QString()) << "\n";
+    uCriaSQLite::Analise a;
+    if (!uCriaSQLite::Analisa(db, &a, &erro)) {
+        err << "vendas-db: " << erro << "\n";
+        return 1;
+    }
+    out << "versao=" << VersaoLegivel(a) << "\n";
     out << "cifrado=" << (cifrado ? "sim" : "nao") << "\n";
-    out << "integridade=" << (integ.isNull() ? db.lastError() : integ.toString()) << "\n";
+    out << "integridade=" << Integridade(db) << "\n";
     return 0;
 }
 
@@ -95,21 +163,25 @@ int ComandoSql(
     }
     sqlite3_finalize(stmt);
 
+    // The whole result is kept until the last row is read, so that an error halfway (a damaged
+    // page) leaves nothing on stdout but the message on stderr.
     Query q(db, sql);
     QStringList cab;
     for (int i = 0; i < q.columnCount(); ++i)
         cab << q.columnName(i);
-    out << cab.join(u'\t') << "\n";
+    QStringList linhas { cab.join(u'\t') };
     while (q.next()) {
         QStringList linha;
         for (int i = 0; i < q.columnCount(); ++i)
             linha << Campo(q.value(i));
-        out << linha.join(u'\t') << "\n";
+        linhas << linha.join(u'\t');
     }
     if (!q.error().isEmpty()) {
         err << "vendas-db: " << q.error() << "\n";
         return 1;
     }
+    for (const QString& l : std::as_const(linhas))
+        out << l << "\n";
     return 0;
 }
 
@@ -169,10 +241,19 @@ int Executa(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     const QString banco = args.at(1);
     if (cmd == QLatin1String("open"))
         return ComandoOpen(banco, cfg, out, err);
-    if (!QFileInfo(banco).isFile()) {
+    const QFileInfo info(banco);
+    if (!info.isFile()) {
         err << "vendas-db: arquivo não encontrado: " << banco << "\n";
         return 1;
     }
+    if (info.size() == 0) {
+        err << "vendas-db: o arquivo " << QDir::toNativeSeparators(banco)
+            << " está vazio (0 bytes): não há banco de dados nele.\n";
+        return 1;
+    }
+    LocalStore::TravaUso trava(banco);
+    if (const int rc = ConfereUso(trava, banco, false, err))
+        return rc;
     if (cmd == QLatin1String("info"))
         return ComandoInfo(banco, cfg, out, err);
     return ComandoSql(banco, args.at(2), cfg, out, err);

@@ -376,12 +376,15 @@ int main(int argc, char** argv)
                 "edição de "
                 "%d linhas; montado em %.1f s\n",
         kProdutos, kProdutosGrade, kPedidos, kLinhasPedido, kLinhasConta, montagem.elapsed() / 1000.0);
-    std::printf("arquivo de %.1f MB em páginas de %lld bytes; cache de %lld páginas\n",
+    std::printf("arquivo de %.1f MB em páginas de %lld bytes; cache de %lld páginas; synchronous=%lld, "
+                "journal_mode=%s\n",
         dm.db.scalar(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"))
                 .toDouble()
             / 1e6,
         dm.db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong(),
-        dm.db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong());
+        dm.db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(),
+        dm.db.scalar(QStringLiteral("PRAGMA synchronous")).toLongLong(),
+        qPrintable(dm.db.scalar(QStringLiteral("PRAGMA journal_mode")).toString()));
     std::printf("%d execuções por operação; reserva de estoque ligada; edição 'N'\n\n", vezes);
 
     dm.BASE_DADOS = u'N';

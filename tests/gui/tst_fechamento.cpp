@@ -413,10 +413,6 @@ private Q_SLOTS:
         QTest::newRow("print server refuses -> Erro ao Imprimir, order saved")
             << "8080" << true << false << 8080
             << (QStringList { QStringLiteral("Erro ao Imprimir\r\nrecusado") } + historico);
-        QTest::newRow("printing not available yet -> says so, order saved")
-            << "8080" << false << true << -1
-            << (QStringList { QStringLiteral("Erro ao Imprimir\r\nImpressão indisponível nesta versão.") }
-                   + historico);
     }
 
     void imprimir()
@@ -433,6 +429,8 @@ private Q_SLOTS:
         TFormPrincipal& f = AbrePaginaPedido(a, u'N', 0);
         ImpressoraTeste impressora;
         impressora.aceita = aceita;
+        ReciboPedido* const reciboApp = f.ReciboImpressao;
+        ServidorImpressao* const servidorApp = f.ServidorDeImpressao;
         if (comImpressora) {
             f.ReciboImpressao = &impressora;
             f.ServidorDeImpressao = &impressora;
@@ -459,8 +457,8 @@ private Q_SLOTS:
             QCOMPARE(impressora.host, QStringLiteral("127.0.0.1"));
             QCOMPARE(impressora.timeout, kTimeoutImpressaoMs);
         }
-        f.ReciboImpressao = nullptr;
-        f.ServidorDeImpressao = nullptr;
+        f.ReciboImpressao = reciboApp;
+        f.ServidorDeImpressao = servidorApp;
     }
 };
 

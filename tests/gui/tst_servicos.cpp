@@ -1,5 +1,5 @@
-// Shared screen services: messages, busy overlay, sliding sheet, list rows, Enter as Tab and the
-// on-screen keyboard rules.
+// Shared screen services: messages, busy overlay, sliding sheet, list rows, Enter as Tab, the
+// on-screen keyboard rules and the small widgets that keep screens fit for a phone.
 
 #include "app/uTeclado.h"
 #include "pages/ui/PaginaCliente.h"
@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -321,6 +322,83 @@ private Q_SLOTS:
         QVERIFY(!f.Teclado_aberto);
         QVERIFY(!f.FNeedOffset);
         QCOMPARE(f.VertScrollBox1->verticalScrollBar()->value(), 0);
+    }
+
+    void marcadorAtendeNaLinhaToda_data()
+    {
+        QTest::addColumn<bool>("radio");
+        QTest::newRow("radio button, tap at the row's corner -> checked") << true;
+        QTest::newRow("check box, tap at the row's corner -> checked") << false;
+    }
+
+    // The marker stays small; a tap anywhere on the 44 px row, even far from the marker and the
+    // text, checks it.
+    void marcadorAtendeNaLinhaToda()
+    {
+        QFETCH(bool, radio);
+        QWidget tela;
+        auto* l = new QVBoxLayout(&tela);
+        QAbstractButton* b = radio ? static_cast<QAbstractButton*>(new TRadio(QStringLiteral("Atacado")))
+                                   : new TCaixaMarcar(QStringLiteral("Recebimento"));
+        l->addWidget(b);
+        tela.resize(300, 100);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        QVERIFY(b->height() >= Estilo::kAlvoToque);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() - 2, 1));
+        QVERIFY(b->isChecked());
+    }
+
+    // A name too long for its heading ends in an ellipsis; the label keeps the whole text and
+    // does not make the screen wider.
+    void rotuloElididoNaoAlargaATela()
+    {
+        const QString nome = QStringLiteral("ALFA CONFECCOES E COMERCIO DE ROUPAS LTDA");
+        QWidget tela;
+        auto* l = new QVBoxLayout(&tela);
+        auto* r = new TRotuloElidido;
+        r->setText(nome);
+        l->addWidget(r);
+        QVERIFY(r->minimumSizeHint().width() < 60);
+        tela.resize(160, 60);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        QCOMPARE(tela.width(), 160);
+        QCOMPARE(r->text(), nome);
+        QVERIFY(r->TextoVisivel().endsWith(QChar(0x2026)));
+        QVERIFY(nome.startsWith(r->TextoVisivel().chopped(1)));
+        tela.resize(700, 60);
+        QApplication::processEvents();
+        QCOMPARE(r->TextoVisivel(), nome);
+    }
+
+    // A wrapped caption never leaves "R$" at the end of a line and its amount on the next.
+    void rotuloQuebraMantemOValorJunto()
+    {
+        TRotuloQuebra r;
+        r.setText(QStringLiteral("CAMISA POLO PIQUET - R$ 39,90"));
+        QCOMPARE(r.text(), QStringLiteral("CAMISA POLO PIQUET - R$ 39,90")); // the text itself is kept
+        const QFontMetrics fm = r.fontMetrics();
+        // "R$ 39,90" is one unit: the narrowest the caption goes is that wide.
+        QVERIFY(r.minimumSizeHint().width() >= fm.horizontalAdvance(QStringLiteral("R$ 39,90")));
+        // At a width that holds "CAMISA POLO PIQUET - R$" but not the amount, the second line
+        // of what the label lays out starts with "R$".
+        QCOMPARE(r.TextoExibido(), QStringLiteral("CAMISA POLO PIQUET - R$\u00A039,90"));
+        const int largura = fm.horizontalAdvance(QStringLiteral("CAMISA POLO PIQUET - R$")) + 2;
+        QTextLayout layout(r.TextoExibido(), r.font());
+        QTextOption opcao;
+        opcao.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(opcao);
+        layout.beginLayout();
+        QStringList linhas;
+        for (QTextLine linha = layout.createLine(); linha.isValid(); linha = layout.createLine()) {
+            linha.setLineWidth(largura);
+            linhas << r.TextoExibido().mid(linha.textStart(), linha.textLength()).trimmed();
+        }
+        layout.endLayout();
+        QCOMPARE(linhas.size(), 2);
+        QVERIFY2(linhas.at(1).startsWith(QStringLiteral("R$")), qPrintable(linhas.join(QLatin1Char('|'))));
+        QVERIFY(r.heightForWidth(largura) > r.heightForWidth(10 * largura)); // two lines, then one
     }
 };
 

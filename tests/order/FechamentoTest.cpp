@@ -347,35 +347,23 @@ TEST_F(FechamentoTest, CartaoOuParcelaQueSumiuParaAntesDeGravar)
 
 // ---------------------------------------------------------------- confirmation with save and print
 
-// Records what would be printed; stands in for the receipt and the print server, which come
-// with the documents subsystem.
-struct ImpressoraGravadora : ReciboPedido, ServidorImpressao {
-    bool MontaImpressao(int pedidoId, QString* texto, QString*) override
+// Records which receipt was asked for (the confirmation builds it; the sheet sends it).
+struct ImpressoraGravadora : ReciboPedido {
+    bool MontaImpressao(int pedidoId, QString* texto, QString* erro) override
     {
         pedidoRecibo = pedidoId;
-        *texto = QStringLiteral("RECIBO %1").arg(pedidoId);
-        return true;
-    }
-    bool EnviaImpressao(const QString& texto, const QString& ip, int porta, const QString& usuario,
-        const QString& senha, int timeoutMs, QString* erro) override
-    {
-        enviado = texto;
-        this->ip = ip;
-        this->porta = porta;
-        this->usuario = usuario;
-        this->senha = senha;
-        timeout = timeoutMs;
         if (!falha.isEmpty()) {
             *erro = falha;
             return false;
         }
-        *erro = QStringLiteral("ok");
+        *texto = QStringLiteral("RECIBO %1").arg(pedidoId);
         return true;
     }
     int pedidoRecibo = -1;
-    QString enviado, ip, usuario, senha, falha;
-    int porta = -1, timeout = -1;
+    QString falha;
 };
+
+ImpressoraGravadora semRecibo;
 
 const ConfigImpressao kImpressora { QStringLiteral("192.168.0.5"), QStringLiteral("8080"),
     QStringLiteral("LOJA"), QStringLiteral("s3") };
@@ -404,7 +392,7 @@ TEST_F(FechamentoTest, ConfirmarPedidoOuVendaGravaEEsvazia)
         e.pedido = c.pedido;
         e.venda = !c.pedido;
 
-        const ResultadoFechamento r = ConfirmaFechamento(dm, e, false, {}, nullptr, nullptr);
+        const ResultadoFechamento r = ConfirmaFechamento(dm, e, false, {}, semRecibo);
 
         EXPECT_TRUE(r.salvo);
         EXPECT_EQ(r.mensagem, c.mensagem);
@@ -427,7 +415,7 @@ TEST_F(FechamentoTest, ErroAoGravarMantemPedidoComAsEscolhas)
     EscolhasFechamento e;
     e.pedido = true;
     e.compartilhar = true;
-    const ResultadoFechamento r = ConfirmaFechamento(dm, e, false, {}, nullptr, nullptr);
+    const ResultadoFechamento r = ConfirmaFechamento(dm, e, false, {}, semRecibo);
     EXPECT_FALSE(r.salvo);
     EXPECT_EQ(r.mensagem,
         QStringLiteral("ERRO!! Ao gravar pedido\r\n\r\nErro, quantidade zerada do produto 123, verifique."));
@@ -445,20 +433,16 @@ TEST_F(FechamentoTest, ImprimirEnviaOReciboDoPedidoGravado)
     e.compartilhar = true;
     ImpressoraGravadora imp;
 
-    const ResultadoFechamento r = ConfirmaFechamento(dm, e, true, kImpressora, &imp, &imp);
+    const ResultadoFechamento r = ConfirmaFechamento(dm, e, true, kImpressora, imp);
 
     ASSERT_TRUE(r.salvo);
-    EXPECT_TRUE(r.impresso);
+    EXPECT_TRUE(r.imprimir);
     EXPECT_TRUE(r.mensagem.isEmpty());
     const int id = Valor(QStringLiteral("select max(pedido_id) from pedidos")).toInt();
     EXPECT_EQ(r.pedidoId, id);
     EXPECT_EQ(imp.pedidoRecibo, id);
-    EXPECT_EQ(imp.enviado, QStringLiteral("RECIBO %1").arg(id));
-    EXPECT_EQ(imp.ip, QStringLiteral("192.168.0.5"));
-    EXPECT_EQ(imp.porta, 8080);
-    EXPECT_EQ(imp.usuario, QStringLiteral("LOJA"));
-    EXPECT_EQ(imp.senha, QStringLiteral("s3"));
-    EXPECT_EQ(imp.timeout, 3000);
+    EXPECT_EQ(r.recibo, QStringLiteral("RECIBO %1").arg(id));
+    EXPECT_EQ(r.portaImpressao, 8080);
     EXPECT_EQ(Valor(QStringLiteral("select compartilhar from pedidos")).toString(), QStringLiteral("S"))
         << "impresso e ainda marcado para compartilhar";
     EXPECT_TRUE(r.abrirHistorico);
@@ -477,29 +461,29 @@ TEST_F(FechamentoTest, PedidoReabertoImprimeOProprioNaoOMaisNovo)
     ConfigImpressao semPorta = kImpressora;
     semPorta.porta.clear();
 
-    const ResultadoFechamento r = ConfirmaFechamento(dm, e, true, semPorta, &imp, &imp);
+    const ResultadoFechamento r = ConfirmaFechamento(dm, e, true, semPorta, imp);
 
     ASSERT_TRUE(r.salvo) << r.mensagem.toStdString();
     EXPECT_EQ(r.pedidoId, 3);
     EXPECT_EQ(imp.pedidoRecibo, 3);
-    EXPECT_EQ(imp.porta, 0) << "porta vazia imprime na porta 0";
+    EXPECT_EQ(r.portaImpressao, 0) << "porta vazia imprime na porta 0";
     EXPECT_EQ(Conta(QStringLiteral("pedidos")), 2);
 }
 
-TEST_F(FechamentoTest, FalhaDeImpressaoAvisaMasOPedidoFicaGravado)
+TEST_F(FechamentoTest, ReciboQueNaoSaiAvisaMasOPedidoFicaGravado)
 {
     struct Caso {
         const char* nome;
-        bool comImpressora;
+        QString porta;
         QString falha;
         QString mensagem;
     };
     const QVector<Caso> casos {
-        { "servidor recusa -> Erro ao Imprimir com o motivo", true,
-            QStringLiteral("Erro: Conexão com servidor de impressão não encontrada."),
-            QStringLiteral("Erro ao Imprimir\r\nErro: Conexão com servidor de impressão não encontrada.") },
-        { "impressão ainda indisponível -> avisado, não fingido", false, QString(),
-            QStringLiteral("Erro ao Imprimir\r\nImpressão indisponível nesta versão.") },
+        { "recibo não montado -> Erro ao Imprimir com o motivo", QStringLiteral("8080"),
+            QStringLiteral("no such table: pedidos_cores"),
+            QStringLiteral("Erro ao Imprimir\r\nno such table: pedidos_cores") },
+        { "porta que não é número -> avisado, nada enviado", QStringLiteral("80a"), QString(),
+            QStringLiteral("Erro ao Imprimir\r\nPorta do servidor de impressão inválida: 80a") },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -509,10 +493,11 @@ TEST_F(FechamentoTest, FalhaDeImpressaoAvisaMasOPedidoFicaGravado)
         e.compartilhar = true;
         ImpressoraGravadora imp;
         imp.falha = c.falha;
-        const ResultadoFechamento r = ConfirmaFechamento(
-            dm, e, true, kImpressora, c.comImpressora ? &imp : nullptr, c.comImpressora ? &imp : nullptr);
+        ConfigImpressao impressora = kImpressora;
+        impressora.porta = c.porta;
+        const ResultadoFechamento r = ConfirmaFechamento(dm, e, true, impressora, imp);
         EXPECT_TRUE(r.salvo);
-        EXPECT_FALSE(r.impresso);
+        EXPECT_FALSE(r.imprimir);
         EXPECT_EQ(r.mensagem, c.mensagem);
         EXPECT_EQ(Conta(QStringLiteral("conta")), 0);
         EXPECT_EQ(Conta(QStringLiteral("conta_itens")), 0);
@@ -527,10 +512,10 @@ TEST_F(FechamentoTest, CompartilharSemImpressoraSoMarcaParaOHistorico)
     e.pedido = true;
     e.compartilhar = true;
     ImpressoraGravadora imp;
-    const ResultadoFechamento r = ConfirmaFechamento(dm, e, false, kImpressora, &imp, &imp);
+    const ResultadoFechamento r = ConfirmaFechamento(dm, e, false, kImpressora, imp);
     EXPECT_TRUE(r.salvo);
     EXPECT_TRUE(r.mensagem.isEmpty());
-    EXPECT_FALSE(r.impresso);
+    EXPECT_FALSE(r.imprimir);
     EXPECT_EQ(imp.pedidoRecibo, -1);
     EXPECT_TRUE(r.abrirHistorico);
     EXPECT_EQ(dm.estado.vpedido_id, r.pedidoId);
@@ -540,7 +525,7 @@ TEST_F(FechamentoTest, ValidacaoRecusadaNaoTocaNoPedido)
 {
     CriaPedidoEmEdicao();
     EscolhasFechamento e;
-    const ResultadoFechamento r = ConfirmaFechamento(dm, e, false, {}, nullptr, nullptr);
+    const ResultadoFechamento r = ConfirmaFechamento(dm, e, false, {}, semRecibo);
     EXPECT_FALSE(r.salvo);
     EXPECT_EQ(r.mensagem, QStringLiteral("Selecione a opção pedido ou venda direta."));
     EXPECT_TRUE(Valor(QStringLiteral("select tipo from conta")).isNull());

@@ -4,6 +4,7 @@
 #include "store/Db.h"
 
 #include "common/QtPrinters.h"
+#include "support/ArquivosTeste.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -156,6 +157,56 @@ TEST_F(DbTest, FirstValueTellsNoRowFromAFailure)
     falha.bind(QStringLiteral("naoexiste"), 1);
     EXPECT_FALSE(falha.primeiroValor(&v));
     EXPECT_FALSE(falha.error().isEmpty());
+}
+
+// A failure of the file or the device reaches the caller in Portuguese and names the file,
+// whichever call meets it; SQLite's own English text stays out of it (it goes to the log).
+TEST_F(DbTest, FileAndDeviceFailuresAreToldInPortugueseWithThePath)
+{
+    auto semIngles = [](const QString& e) {
+        for (const QString& t : teste::TextosDoSqlite())
+            EXPECT_FALSE(e.contains(t, Qt::CaseInsensitive)) << e.toStdString();
+    };
+    const QString caminho = dir.filePath(QStringLiteral("t.db"));
+
+    // Full: the file may not grow past the pages it has.
+    const QString cheio = QStringLiteral("Não há espaço livre para gravar no banco de dados %1").arg(caminho);
+    ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                            .arg(db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong())));
+    Query ins(db, QStringLiteral("INSERT INTO t VALUES (:n, :txt)"));
+    ins.bind(QStringLiteral("n"), 4).bind(QStringLiteral("txt"), QString(100000, u'x'));
+    EXPECT_FALSE(ins.exec());
+    EXPECT_TRUE(ins.error().startsWith(cheio)) << ins.error().toStdString();
+    semIngles(ins.error());
+    QString erro;
+    EXPECT_FALSE(db.exec(QStringLiteral("INSERT INTO t SELECT n, hex(randomblob(50000)) FROM t"), &erro));
+    EXPECT_TRUE(erro.startsWith(cheio)) << erro.toStdString();
+    EXPECT_TRUE(db.lastError().startsWith(cheio)) << db.lastError().toStdString();
+    EXPECT_EQ(Le(QStringLiteral("SELECT count(*) FROM t")), QStringList { QStringLiteral("3") });
+
+    // Damaged: a page of the table no longer reads as one.
+    const QString danificado = dir.filePath(QStringLiteral("d.db"));
+    {
+        Db d;
+        ASSERT_TRUE(d.open(danificado));
+        ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE x (a); INSERT INTO x VALUES (1), (2);")));
+    }
+    ASSERT_TRUE(teste::DanificaTabela(danificado, QStringLiteral("x")));
+    Db d;
+    ASSERT_TRUE(d.open(danificado));
+    Query sel(d, QStringLiteral("SELECT a FROM x"));
+    EXPECT_FALSE(sel.next());
+    EXPECT_TRUE(sel.error().startsWith(QStringLiteral("O banco de dados %1 está danificado").arg(danificado)))
+        << sel.error().toStdString();
+    semIngles(sel.error());
+
+    // Cannot be opened: the folder does not exist.
+    const QString semPasta = dir.filePath(QStringLiteral("nao-existe/x.db"));
+    Db x;
+    EXPECT_FALSE(x.open(semPasta, &erro));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível abrir o arquivo %1").arg(semPasta)))
+        << erro.toStdString();
+    semIngles(erro);
 }
 
 } // namespace

@@ -57,6 +57,8 @@ TEST_F(LocalStoreTest, NewFileIsEncryptedFromTheStartAndHoldsTheLatestLayout)
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA locking_mode")).toString(), "exclusive");
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), "delete");
+    // Durable commits: FULL (2) with the rollback journal.
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
     db.close();
 
     EXPECT_NE(Cabecalho16(Caminho()), kCabecalhoSqlite);
@@ -146,10 +148,31 @@ TEST_F(LocalStoreTest, WrongKeyOrForeignFileFailsCleanlyAndLeavesTheFileAlone)
         Db db;
         QString erro;
         EXPECT_FALSE(LocalStore::Conecta(db, Caminho(c.arquivo), c.frase, &erro));
-        EXPECT_EQ(erro, LocalStore::MensagemChaveInvalida());
+        EXPECT_EQ(erro, LocalStore::MensagemChaveInvalida(Caminho(c.arquivo)));
         EXPECT_FALSE(db.isOpen());
         EXPECT_EQ(HashArquivo(Caminho(c.arquivo)), antes);
     }
+}
+
+// A new file is built under a temporary name and put in place whole; what an interrupted build
+// left behind is thrown away.
+TEST_F(LocalStoreTest, NewFileIsBuiltApartAndPutInPlaceWhole)
+{
+    for (const char* sobra : { "vendas.db.novo", "vendas.db.novo-journal" }) {
+        QFile f(Caminho(sobra));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'q'));
+    }
+    Db db;
+    QString erro;
+    LocalStore::ResultadoConexao r;
+    ASSERT_TRUE(LocalStore::Conecta(db, Caminho(), kFrase, &erro, &r)) << erro.toStdString();
+    EXPECT_TRUE(r.criado);
+    EXPECT_EQ(r.versao, 17);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    EXPECT_FALSE(QFile::exists(Caminho("vendas.db.novo")));
+    EXPECT_FALSE(QFile::exists(Caminho("vendas.db.novo-journal")));
 }
 
 TEST_F(LocalStoreTest, EmptyFileCountsAsMissing)

@@ -4,6 +4,7 @@
 #include "StoreFixture.h"
 #include "store/LocalStore.h"
 #include "store/uCriaSQLite.h"
+#include "support/ArquivosTeste.h"
 
 using namespace vendas;
 using namespace vendas::teste;
@@ -145,15 +146,39 @@ TEST_F(MigracaoTest, TextGroupComesFromTheNumericGroupUnlessAlreadySet)
     }
 }
 
-TEST_F(MigracaoTest, VersionAbove17IsLeftUntouched)
+// A file made by a newer release, or holding a version that no release writes, is refused with
+// a message that says which, and left byte-for-byte as it was.
+TEST_F(MigracaoTest, NewerOrNonsenseVersionIsRefusedAndTheFileLeftAsItWas)
 {
-    CriaNaVersao(1, QStringLiteral("update configuracoes set base_versao = 18"));
-    Db db;
-    EXPECT_EQ(Conecta(db), 18);
-    EXPECT_EQ(
-        db.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'classif_ped'")).toInt(),
-        0);
-    EXPECT_EQ(db.scalar(QStringLiteral("select base_versao from configuracoes")).toInt(), 18);
+    const struct {
+        const char* caso;
+        const char* versao; // SQL value
+        const char* mensagem;
+    } casos[] = {
+        { "18 -> refused as newer", "18",
+            "foi feito por uma versão mais nova do aplicativo (versão 18 do banco" },
+        { "99 -> refused as newer", "99",
+            "foi feito por uma versão mais nova do aplicativo (versão 99 do banco" },
+        { "0 -> refused as invalid", "0", "tem uma versão inválida (\"0\")" },
+        { "-5 -> refused as invalid", "-5", "tem uma versão inválida (\"-5\")" },
+        { "text -> refused as invalid", "'abc'", "tem uma versão inválida (\"abc\")" },
+        { "fraction -> refused as invalid", "2.5", "tem uma versão inválida (\"2.5\")" },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(Caminho());
+        CriaNaVersao(1,
+            SqlPedidosSalvos()
+                + QStringLiteral("update configuracoes set base_versao = %1").arg(QLatin1String(c.versao)));
+        const QByteArray antes = HashArquivo(Caminho());
+        Db db;
+        QString erro;
+        EXPECT_FALSE(LocalStore::Conecta(db, Caminho(), kFrase, &erro));
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(c.mensagem))) << erro.toStdString();
+        EXPECT_TRUE(erro.contains(Caminho())) << erro.toStdString();
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(HashArquivo(Caminho()), antes);
+    }
 }
 
 // A failing data statement stops the migration at the last completed step; nothing is dropped,
@@ -181,23 +206,63 @@ TEST_F(MigracaoTest, FailingDataStatementStopsAtLastCompletedVersionAndNextConne
     EXPECT_EQ(db.scalar(QStringLiteral("select DESCONTO_ITENS from clientes")).toInt(), 0);
 }
 
-TEST_F(MigracaoTest, MissingSettingsTableOrNullVersionCreatesTheSchemaAnew)
+// The schema is created anew only in a file where no table of ours holds a row. A file with
+// saved orders whose version is lost is refused and left as it was, with every order.
+TEST_F(MigracaoTest, LostVersionNeverCostsSavedOrders)
 {
     const struct {
         const char* caso;
         const char* sql;
+        bool pedidos; // the file holds three saved orders
+        bool criado; // the schema is created anew (else refused)
     } casos[] = {
-        { "no settings table -> created", "drop table configuracoes" },
-        { "null version -> created", "update configuracoes set base_versao = null" },
+        { "settings row deleted, orders saved -> refused, orders kept", "delete from configuracoes", true,
+            false },
+        { "version null, orders saved -> refused, orders kept", "update configuracoes set base_versao = null",
+            true, false },
+        { "settings table dropped, orders saved -> refused, orders kept", "drop table configuracoes", true,
+            false },
+        { "version null, only the settings row -> refused, the row is kept",
+            "update configuracoes set base_versao = null", false, false },
+        { "settings table dropped, every table empty -> created anew", "drop table configuracoes", false,
+            true },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         QFile::remove(Caminho());
-        CriaNaVersao(17, QString::fromLatin1(c.sql));
+        CriaNaVersao(17, (c.pedidos ? SqlPedidosSalvos() : QString()) + QString::fromLatin1(c.sql));
+        const QByteArray antes = HashArquivo(Caminho());
         Db db;
-        EXPECT_EQ(Conecta(db), 17);
-        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
+        QString erro;
+        LocalStore::ResultadoConexao r;
+        const bool aberto = LocalStore::Conecta(db, Caminho(), kFrase, &erro, &r);
+        EXPECT_EQ(aberto, c.criado) << erro.toStdString();
+        if (c.criado) {
+            EXPECT_EQ(r.versao, 17);
+            EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
+            continue;
+        }
+        EXPECT_TRUE(erro.contains(QStringLiteral("não tem o registro de versão do Talvora Vendas")))
+            << erro.toStdString();
+        EXPECT_EQ(HashArquivo(Caminho()), antes);
+        if (c.pedidos) {
+            EXPECT_EQ(ContaPedidos(Caminho()), 3);
+        }
     }
+}
+
+// A SQLite file with no tables at all is a new database.
+TEST_F(MigracaoTest, SqliteFileWithoutTablesGetsTheSchema)
+{
+    {
+        Db db;
+        ASSERT_TRUE(db.open(Caminho()));
+        ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA user_version = 3")));
+    }
+    ASSERT_EQ(Cabecalho16(Caminho()), kCabecalhoSqlite);
+    Db db;
+    EXPECT_EQ(Conecta(db), 17);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
 }
 
 TEST_F(MigracaoTest, ScriptRunnerSwallowsErrorsAndLeavesNoTransactionOpen)

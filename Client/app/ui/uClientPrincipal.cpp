@@ -1,6 +1,8 @@
 #include "app/ui/uClientPrincipal.h"
 
 #include "common/Formatos.h"
+#include "documents/Impressao.h"
+#include "documents/Recibo.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaConfig.h"
 #include "pages/ui/PaginaLogin.h"
@@ -48,6 +50,10 @@ TFormPrincipal::TFormPrincipal(TDMConta& dmConta, QWidget* pai)
     , estado(dmConta.estado)
 {
     setObjectName(QStringLiteral("TFormPrincipal"));
+    reciboPadrao_ = std::make_unique<ReciboLocal>(dm.db);
+    impressoraPadrao_ = std::make_unique<ImpressoraRest>();
+    ReciboImpressao = reciboPadrao_.get();
+    ServidorDeImpressao = impressoraPadrao_.get();
     setWindowTitle(QStringLiteral("Talvora Vendas"));
     CorFundo = Estilo::CorFundo();
     MontaTela();
@@ -151,8 +157,8 @@ bool TFormPrincipal::FormCreate(QString* erro)
     Aguarde->Mostra();
     estado.vpedido_id = -1;
 
-    layout()->activate();
-    TabItemCliente->LayoutAltura->setMinimumHeight(TabItemCliente->VertScrollBoxCliente->height() + 500);
+    // The order header's form is 500 taller than its scroll box (never shorter than its controls).
+    TabItemCliente->LayoutAltura->DefineFolga(500);
     CorFundo = Estilo::CorFundo();
 
     estado.Compartilhar = false;

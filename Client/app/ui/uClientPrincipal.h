@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QPixmap;
 class QAction;
@@ -35,6 +36,8 @@ class TAguarde;
 class TGuardaClique;
 class TDadosProduto; // product and quantity pages
 class Scanner;
+class ReciboPedido;
+class ServidorImpressao;
 struct LeituraCodigo;
 
 class TFormPrincipal : public QWidget {
@@ -110,7 +113,6 @@ public:
         FabricaTela PesquisaPreco; // price check
         FabricaTela Configuracao; // device provisioning (TConfiguracao)
         FabricaTela Suporte; // support upload
-        FabricaTela RestauraBase; // database restore
     };
     Telas telas;
     // Shows `tela` over the main screen with its size on the next turn of the event loop (so
@@ -132,6 +134,7 @@ public:
     void SwitchExibeFotoSwitch();
     void LabelIMEIClick();
     void LabelPoliticaPrivacidadeClick();
+    void LabelRestauraClick(); // "Restaurar Base": the database restore
     void MostraGrupoCodigo();
 
     // ---- Login (uClientPrincipal_Login.cpp)
@@ -181,8 +184,8 @@ public:
     void AbreFechamento(); // the closing sheet TfPergunta
     // Empties the header boxes that a saved or cancelled order leaves behind.
     void LimpaEscolhasCabecalho();
-    // Receipt and print-server call used by the closing sheet (not owned). While they are null a
-    // print request saves the order and says that printing is not available.
+    // Receipt and print-server call used by the closing sheet and the order history (not owned;
+    // they start as the app's own, tests may put others in their place).
     class ReciboPedido* ReciboImpressao = nullptr;
     class ServidorImpressao* ServidorDeImpressao = nullptr;
 
@@ -286,6 +289,8 @@ private:
     void EntradaConcluida();
     bool TeclaVoltar(QKeyEvent* ev);
 
+    std::unique_ptr<ReciboPedido> reciboPadrao_;
+    std::unique_ptr<ServidorImpressao> impressoraPadrao_;
     bool marcadorOffline_ = true;
     bool validandoUsuario_ = false;
     bool fechado_ = false;

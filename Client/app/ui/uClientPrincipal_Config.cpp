@@ -3,6 +3,7 @@
 
 #include "app/uDMConta_Configuracoes.h"
 #include "app/ui/uClientPrincipal.h"
+#include "documents/ui/AcoesDocumentos.h"
 #include "pages/ui/PaginaConfig.h"
 #include "pages/ui/PaginaMenu.h"
 #include "pages/ui/PaginaProduto.h"
@@ -33,7 +34,7 @@ void TFormPrincipal::LigaSinaisConfig()
         if (Guarda->Permite())
             AbreTela(telas.Suporte);
     });
-    connect(p->LabelRestaurarBase, &TRotuloClicavel::clicked, this, [this] { AbreTela(telas.RestauraBase); });
+    connect(p->LabelRestaura, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelRestauraClick);
     connect(p->LabelIMEI, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelIMEIClick);
     connect(p->LabelPoliticaPrivacidade, &TRotuloClicavel::clicked, this,
         &TFormPrincipal::LabelPoliticaPrivacidadeClick);
@@ -176,6 +177,16 @@ void TFormPrincipal::LabelPoliticaPrivacidadeClick()
     const QUrl url(base + QStringLiteral("/politica-privacidade/politica-privacidade-vendas.html"));
     if (!AbridorUrl::Atual().Abre(url))
         Mensagens().Mensagem(QStringLiteral("Não foi possível abrir a política de privacidade."));
+}
+
+} // namespace vendas
+
+namespace vendas {
+
+// The settings loaded in memory stay as they are: the restored file is read from here on.
+void TFormPrincipal::LabelRestauraClick()
+{
+    RestauraBase(this, dm);
 }
 
 } // namespace vendas

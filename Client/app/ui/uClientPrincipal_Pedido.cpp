@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace vendas {
 
@@ -103,8 +104,9 @@ void TFormPrincipal::EntraCliente()
 void TFormPrincipal::EntraPedido()
 {
     AtualizaSubTotais(); // reopens the lines too
-    // The bar ends up at its end; moving it re-arms the tap guard like any other scroll.
-    TabItemPedido->HorzScrollBoxPedido->horizontalScrollBar()->setValue(1000);
+    // The bar ends up at its real end, its last button whole (also once the page has its final
+    // width); moving it re-arms the tap guard like any other scroll.
+    TabItemPedido->HorzScrollBoxPedido->RolaAteOFim();
     Guarda->Movimentou();
     TabItemPedido->BtnDescontoeFrete->setVisible(dm.BASE_DADOS != u'F');
 }
@@ -193,31 +195,40 @@ void TFormPrincipal::MostraClienteNosCabecalhos(const QString& documento, const 
 
 // ---------------------------------------------------------------- order items page
 
-// The totals area under the lines and the empty-list text over them.
+// The totals area under the lines and the empty-list text over them. The counts share the first
+// row; each amount has a row of its own with its caption on the left and the value on the right,
+// so that a long discount ("R$ 1.234,56 (12,50%)") keeps its whole width on a narrow phone. On a
+// wide screen the area keeps a readable width, centred.
 void TFormPrincipal::MontaTotaisPedido()
 {
     PaginaPedido* p = TabItemPedido;
-    auto* grade = new QGridLayout;
+    auto* coluna = new TColunaLegivel(p->LayoutTotais);
+    coluna->setObjectName(QStringLiteral("LayoutTotaisColuna"));
+    auto* grade = new QGridLayout(coluna);
     grade->setContentsMargins(0, 0, 0, 0);
     grade->setHorizontalSpacing(8);
     grade->setVerticalSpacing(2);
-    // Counts on the left, money on the right.
-    struct Total {
-        const char* legenda;
-        const char* nome;
-        int linha, coluna;
-    };
-    const Total totais[]
-        = { { "Itens:", "LabelItensPedido", 0, 0 }, { "Quant.:", "LabelQuantidadePedido", 1, 0 },
-              { "Total Prod.:", "LabelSubTotalPedido", 0, 2 }, { "Desc.:", "LabelDesconto", 1, 2 },
-              { "Frete:", "LabelFrete", 2, 2 }, { "Total Final:", "LabelTotalPedido", 3, 2 } };
-    for (const Total& t : totais) {
-        grade->addWidget(new QLabel(QString::fromUtf8(t.legenda), p->LayoutTotais), t.linha, t.coluna);
-        grade->addWidget(RotuloTotal(p->LayoutTotais, t.nome), t.linha, t.coluna + 1);
+    auto legenda = [p](const char* texto) { return new QLabel(QString::fromUtf8(texto), p->LayoutTotais); };
+
+    auto* contagens = new QHBoxLayout;
+    contagens->setSpacing(8);
+    contagens->addWidget(legenda("Itens:"));
+    contagens->addWidget(RotuloTotal(p->LayoutTotais, "LabelItensPedido"));
+    contagens->addStretch(1);
+    contagens->addWidget(legenda("Quant.:"));
+    contagens->addWidget(RotuloTotal(p->LayoutTotais, "LabelQuantidadePedido"));
+    grade->addLayout(contagens, 0, 0, 1, 2);
+
+    const std::pair<const char*, const char*> valores[] = { { "Total Prod.:", "LabelSubTotalPedido" },
+        { "Desc.:", "LabelDesconto" }, { "Frete:", "LabelFrete" }, { "Total Final:", "LabelTotalPedido" } };
+    int linha = 1;
+    for (const auto& [texto, nome] : valores) {
+        grade->addWidget(legenda(texto), linha, 0);
+        grade->addWidget(RotuloTotal(p->LayoutTotais, nome), linha, 1);
+        ++linha;
     }
     grade->setColumnStretch(1, 1);
-    grade->setColumnStretch(3, 2);
-    p->LayoutTotaisItens->addLayout(grade);
+    p->LayoutTotaisItens->addWidget(coluna, 0, Qt::AlignHCenter);
     p->findChild<QLabel*>(QStringLiteral("LabelTotalPedido"))
         ->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 17px;"));
 

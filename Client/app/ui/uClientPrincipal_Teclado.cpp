@@ -4,6 +4,7 @@
 #include "app/uTeclado.h"
 #include "app/ui/uClientPrincipal.h"
 #include "pages/ui/PaginaCliente.h"
+#include "ui/uComponentes.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -45,8 +46,8 @@ void TFormPrincipal::TecladoMostrado(const QRect& teclado)
     Teclado_aberto = true;
     if (PaginaAtual() == Produto)
         return;
-    QScrollArea* caixa = TabItemCliente->VertScrollBoxCliente;
-    TabItemCliente->LayoutAltura->setMinimumHeight(caixa->height() + teclado.height());
+    // The header's form: the box's height plus the keyboard's (never shorter than its controls).
+    TabItemCliente->LayoutAltura->DefineFolga(teclado.height());
     altura_teclado = Teclado::AlturaEfetiva(teclado.height(), height());
     FKBBounds = teclado;
     ArrumaFoco();

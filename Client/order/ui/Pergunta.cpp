@@ -2,15 +2,18 @@
 
 #include "app/uDMConta.h"
 #include "app/ui/uClientPrincipal.h"
+#include "documents/ui/AcoesDocumentos.h"
 #include "pages/ui/PaginaConfig.h"
+#include "ui/uComponentes.h"
+#include "ui/uEstilo.h"
 #include "ui/uMensagens.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -159,9 +162,9 @@ void TfPergunta::MontaTela()
     processo->setObjectName(QStringLiteral("Processo"));
     auto* lp = new QHBoxLayout(processo);
     lp->setContentsMargins(0, 0, 0, 0);
-    RadBtnPedido = new QRadioButton(QStringLiteral("Pedido"), processo);
+    RadBtnPedido = new TRadio(QStringLiteral("Pedido"), processo);
     RadBtnPedido->setObjectName(QStringLiteral("RadBtnPedido"));
-    RadBtnVenda = new QRadioButton(QStringLiteral("Orç.Venda direta"), processo);
+    RadBtnVenda = new TRadio(QStringLiteral("Orç.Venda direta"), processo);
     RadBtnVenda->setObjectName(QStringLiteral("RadBtnVenda"));
     auto* grupo = new QButtonGroup(this);
     grupo->addButton(RadBtnPedido);
@@ -185,6 +188,7 @@ void TfPergunta::MontaTela()
         (*limpa)->setObjectName(nomeBotao);
         (*limpa)->setText(QStringLiteral("✕"));
         (*limpa)->setToolTip(QStringLiteral("Limpar"));
+        (*limpa)->setMinimumSize(Estilo::kAlvoToque, Estilo::kAlvoToque);
         linha->addWidget(*lista, 1);
         linha->addWidget(*limpa);
         static_cast<QVBoxLayout*>(g->layout())->addLayout(linha);
@@ -199,7 +203,7 @@ void TfPergunta::MontaTela()
         &ComboTipoVenda, &EditTipoVenda, &Button2);
 
     LayoutRecebimento = Grupo(QStringLiteral("LayoutRecebimento"), this);
-    ChkBoxRecebimento = new QCheckBox(QStringLiteral("Recebimento"), LayoutRecebimento);
+    ChkBoxRecebimento = new TCaixaMarcar(QStringLiteral("Recebimento"), LayoutRecebimento);
     ChkBoxRecebimento->setObjectName(QStringLiteral("ChkBoxRecebimento"));
     LayoutRecebimento->layout()->addWidget(ChkBoxRecebimento);
     raiz->addWidget(LayoutRecebimento);
@@ -212,14 +216,17 @@ void TfPergunta::MontaTela()
 
     LayoutCartao = new QWidget(this);
     LayoutCartao->setObjectName(QStringLiteral("LayoutCartao"));
-    auto* lc = new QGridLayout(LayoutCartao);
+    // One above the other: a card's name needs the sheet's whole width on a phone.
+    auto* lc = new QVBoxLayout(LayoutCartao);
     lc->setContentsMargins(0, 0, 0, 0);
-    lc->addWidget(new QLabel(QStringLiteral("Cartão"), LayoutCartao), 0, 0);
-    lc->addWidget(new QLabel(QStringLiteral("Parcela"), LayoutCartao), 0, 1);
+    lc->setSpacing(2);
+    lc->addWidget(new QLabel(QStringLiteral("Cartão"), LayoutCartao));
     PopBoxCartao = Lista(QStringLiteral("PopBoxCartao"), LayoutCartao);
+    lc->addWidget(PopBoxCartao);
+    lc->addSpacing(4);
+    lc->addWidget(new QLabel(QStringLiteral("Parcela"), LayoutCartao));
     PopBoxParcela = Lista(QStringLiteral("PopBoxParcela"), LayoutCartao);
-    lc->addWidget(PopBoxCartao, 1, 0);
-    lc->addWidget(PopBoxParcela, 1, 1);
+    lc->addWidget(PopBoxParcela);
     raiz->addWidget(LayoutCartao);
 
     LayoutParcela = Grupo(QStringLiteral("LayoutParcela"), this);
@@ -238,7 +245,7 @@ void TfPergunta::MontaTela()
     LayoutContaDinheiro->layout()->addWidget(EditConta);
     raiz->addWidget(LayoutContaDinheiro);
 
-    CheckCompartilhar = new QCheckBox(QStringLiteral("Compartilhar"), this);
+    CheckCompartilhar = new TCaixaMarcar(QStringLiteral("Compartilhar"), this);
     CheckCompartilhar->setObjectName(QStringLiteral("CheckCompartilhar"));
     raiz->addWidget(CheckCompartilhar);
     raiz->addStretch();
@@ -481,8 +488,8 @@ void TfPergunta::BtnConfirmarClick()
     impressora.senha = principal_.TabItemConfig->EditConfigSenha->text();
     const bool imprimir = CheckCompartilhar->text() == QStringLiteral("Imprimir");
 
-    const ResultadoFechamento r = ConfirmaFechamento(principal_.dm, Escolhas(), imprimir, impressora,
-        principal_.ReciboImpressao, principal_.ServidorDeImpressao);
+    const ResultadoFechamento r
+        = ConfirmaFechamento(principal_.dm, Escolhas(), imprimir, impressora, *principal_.ReciboImpressao);
     if (!r.salvo) {
         if (!r.mensagem.isEmpty())
             Mensagens().Mensagem(r.mensagem);
@@ -495,6 +502,23 @@ void TfPergunta::BtnConfirmarClick()
     principal_.estado.Compartilhar = CheckCompartilhar->isChecked();
     if (!r.mensagem.isEmpty())
         Mensagens().Mensagem(r.mensagem);
+    if (!r.imprimir) {
+        Conclui(r);
+        return;
+    }
+    // The receipt goes to the print server off the UI thread, under the busy overlay.
+    QPointer<TfPergunta> folha(this);
+    EnviaImpressaoEmSegundoPlano(&principal_, *principal_.ServidorDeImpressao, r.recibo, impressora,
+        r.portaImpressao, [folha, r](bool ok, const QString& erro) {
+            if (!ok)
+                Mensagens().Mensagem(QStringLiteral("Erro ao Imprimir\r\n") + erro);
+            if (folha)
+                folha->Conclui(r);
+        });
+}
+
+void TfPergunta::Conclui(const ResultadoFechamento& r)
+{
     // An order marked for sharing opens the local order history on it.
     if (r.abrirHistorico)
         principal_.MakeScreenShot->start();

@@ -43,6 +43,8 @@ public:
     void BtnConfirmarClick();
     void BtnVoltarClick();
     void esconde();
+    // The steps after a save (and after printing): history, header, menu, slide away.
+    void Conclui(const ResultadoFechamento& r);
 
     QString arq_config; // remembered choices file
 

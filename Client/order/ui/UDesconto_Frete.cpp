@@ -1,6 +1,7 @@
 #include "order/ui/UDesconto_Frete.h"
 
 #include "store/Db.h"
+#include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
 #include "ui/uMensagens.h"
 
@@ -97,13 +98,13 @@ TDesconto_Frete::TDesconto_Frete(Db& db, const QString& hintTotal, const QString
     LabelTotProd = Valor(QStringLiteral("LabelTotProd"), this);
     grade->addWidget(LabelTotProd, linha++, 1);
 
-    RadioPerc = new QRadioButton(QStringLiteral("Desconto %"), this);
+    RadioPerc = new TRadio(QStringLiteral("Desconto %"), this);
     RadioPerc->setObjectName(QStringLiteral("RadioPerc"));
     EditPerc = CaixaNumero(QStringLiteral("EditPerc"), this);
     grade->addWidget(RadioPerc, linha, 0);
     grade->addWidget(EditPerc, linha++, 1);
 
-    RadioRS = new QRadioButton(QStringLiteral("Desconto R$"), this);
+    RadioRS = new TRadio(QStringLiteral("Desconto R$"), this);
     RadioRS->setObjectName(QStringLiteral("RadioRS"));
     EditRS = CaixaNumero(QStringLiteral("EditRS"), this);
     grade->addWidget(RadioRS, linha, 0);

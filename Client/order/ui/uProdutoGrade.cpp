@@ -157,10 +157,16 @@ TFormProdutoGrade::TFormProdutoGrade(TFormPrincipal& principal, const QString& c
     ImageProduto->installEventFilter(this);
     lt->addWidget(ImageProduto);
     auto* textos = new QVBoxLayout;
-    LabelCPF = Estilo::Rotulo(QString(), topo, QStringLiteral("LabelCPF"));
-    LabelNome = Estilo::Rotulo(QString(), topo, QStringLiteral("LabelNome"));
-    LabelProduto = Estilo::Rotulo(QString(), topo, QStringLiteral("LabelProduto"));
-    LabelProduto->setWordWrap(true);
+    // The customer's document and name end in an ellipsis when too long; the product caption
+    // wraps, keeping "R$" with its amount.
+    auto rotulo = [](QLabel* l, const char* nome) {
+        l->setObjectName(QString::fromLatin1(nome));
+        l->setProperty("papel", "rotulo");
+        return l;
+    };
+    LabelCPF = rotulo(new TRotuloElidido(topo), "LabelCPF");
+    LabelNome = rotulo(new TRotuloElidido(topo), "LabelNome");
+    LabelProduto = rotulo(new TRotuloQuebra(topo), "LabelProduto");
     QFont negrito = LabelProduto->font();
     negrito.setBold(true);
     LabelProduto->setFont(negrito);
@@ -215,10 +221,14 @@ TFormProdutoGrade::TFormProdutoGrade(TFormPrincipal& principal, const QString& c
     // ---- Size page
     TabItemTamanho = new QWidget;
     TabItemTamanho->setObjectName(QStringLiteral("TabItemTamanho"));
-    auto* ls = new QVBoxLayout(TabItemTamanho);
+    // The size rows are a form: on a wide screen they keep a readable width, centred.
+    auto* lpagina = new QVBoxLayout(TabItemTamanho);
+    lpagina->setContentsMargins(0, 0, 0, 0);
+    auto* colunaTamanho = new TColunaLegivel(TabItemTamanho);
+    lpagina->addWidget(colunaTamanho, 1, Qt::AlignHCenter);
+    auto* ls = new QVBoxLayout(colunaTamanho);
     ls->setContentsMargins(8, 4, 8, 8);
-    LabelTamanhoCaption = Estilo::Rotulo(QString(), TabItemTamanho, QStringLiteral("LabelTamanhoCaption"));
-    LabelTamanhoCaption->setWordWrap(true);
+    LabelTamanhoCaption = rotulo(new TRotuloQuebra(TabItemTamanho), "LabelTamanhoCaption");
     LabelTamanhoCaption->setFont(negrito);
     ls->addWidget(LabelTamanhoCaption);
     auto* titulos = new QWidget(TabItemTamanho);

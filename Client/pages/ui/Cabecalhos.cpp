@@ -1,5 +1,7 @@
 #include "pages/ui/Cabecalhos.h"
 
+#include "ui/uComponentes.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,10 +16,11 @@ QWidget* CriaCabecalhoCliente(int n, QWidget* pai, QLabel** cpf, QLabel** nome)
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(16, 6, 16, 6);
     l->setSpacing(0);
-    *nome = new QLabel(w);
+    // A long name ends in an ellipsis rather than widening the page.
+    *nome = new TRotuloElidido(w);
     (*nome)->setObjectName(QStringLiteral("nome%1").arg(n));
     (*nome)->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
-    *cpf = new QLabel(w);
+    *cpf = new TRotuloElidido(w);
     (*cpf)->setObjectName(QStringLiteral("cpf%1").arg(n));
     (*cpf)->setStyleSheet(QStringLiteral("color: #455A64; font-size: 13px;"));
     l->addWidget(*nome);

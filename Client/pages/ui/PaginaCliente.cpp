@@ -41,6 +41,8 @@ QLineEdit* SoLeitura(const QString& nome, const QString& prompt)
 {
     QLineEdit* e = CriaEdit(nome, prompt, nullptr, true, 50);
     e->setReadOnly(true);
+    // A name too long for the box shows its beginning, not its end.
+    QObject::connect(e, &QLineEdit::textChanged, e, [e] { e->setCursorPosition(0); });
     return e;
 }
 
@@ -75,7 +77,16 @@ PaginaCliente::PaginaCliente(QWidget* pai)
     VertScrollBoxCliente->setWidgetResizable(true);
     VertScrollBoxCliente->setFrameShape(QFrame::NoFrame);
     VertScrollBoxCliente->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* corpo = new QWidget;
+    // LayoutAltura, the scroll box's content, keeps every control at its natural height and room
+    // below them; the form inside it keeps a readable width on a wide screen, centred.
+    LayoutAltura = new TConteudoRolavel(VertScrollBoxCliente);
+    LayoutAltura->setObjectName(QStringLiteral("LayoutAltura"));
+    auto* la = new QVBoxLayout(LayoutAltura);
+    la->setContentsMargins(0, 0, 0, 0);
+    auto* corpo = new TColunaLegivel(LayoutAltura);
+    corpo->setObjectName(QStringLiteral("LayoutFormCliente"));
+    la->addWidget(corpo, 0, Qt::AlignHCenter | Qt::AlignTop);
+    la->addStretch();
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(16, 12, 16, 12);
     l->setSpacing(10);
@@ -120,9 +131,9 @@ PaginaCliente::PaginaCliente(QWidget* pai)
     auto* radios = new QWidget;
     auto* lr = new QHBoxLayout(radios);
     lr->setContentsMargins(0, 0, 0, 0);
-    RadioButtonAtacado = new QRadioButton(QStringLiteral("Atacado"), radios);
+    RadioButtonAtacado = new TRadio(QStringLiteral("Atacado"), radios);
     RadioButtonAtacado->setObjectName(QStringLiteral("RadioButtonAtacado"));
-    RadioButtonVarejo = new QRadioButton(QStringLiteral("Varejo"), radios);
+    RadioButtonVarejo = new TRadio(QStringLiteral("Varejo"), radios);
     RadioButtonVarejo->setObjectName(QStringLiteral("RadioButtonVarejo"));
     lr->addWidget(RadioButtonAtacado);
     lr->addWidget(RadioButtonVarejo);
@@ -161,16 +172,17 @@ PaginaCliente::PaginaCliente(QWidget* pai)
     });
     l->addWidget(Campo(QStringLiteral("Observação"), MemoObs, corpo));
 
-    l->addStretch();
-    LayoutAltura = corpo;
-    LayoutAltura->setObjectName(QStringLiteral("LayoutAltura"));
-    VertScrollBoxCliente->setWidget(corpo);
+    VertScrollBoxCliente->setWidget(LayoutAltura);
     raiz->addWidget(VertScrollBoxCliente, 1);
 
-    auto* botoes = new QWidget(this);
+    auto* barra = new QWidget(this);
+    auto* lbarra = new QHBoxLayout(barra);
+    lbarra->setContentsMargins(0, 0, 0, 0);
+    auto* botoes = new TColunaLegivel(barra);
     botoes->setObjectName(QStringLiteral("LayoutBotoesCliente"));
+    lbarra->addWidget(botoes, 0, Qt::AlignHCenter);
     auto* lb = new QHBoxLayout(botoes);
-    lb->setContentsMargins(12, 8, 12, 10);
+    lb->setContentsMargins(16, 8, 16, 10); // the form's side margins
     BtnClienteVoltar
         = new QPushButton(Estilo::Icone(QStringLiteral("voltar")), QStringLiteral("Voltar"), botoes);
     BtnClienteVoltar->setObjectName(QStringLiteral("BtnClienteVoltar"));
@@ -180,7 +192,7 @@ PaginaCliente::PaginaCliente(QWidget* pai)
     BtnClienteConfirmar->setProperty("papel", "primario");
     lb->addWidget(BtnClienteVoltar, 1);
     lb->addWidget(BtnClienteConfirmar, 1);
-    raiz->addWidget(botoes);
+    raiz->addWidget(barra);
 }
 
 } // namespace vendas

@@ -1,7 +1,8 @@
 #pragma once
 // Order header page ("Abertura do pedido"): customer, representative, carrier, payment term and
 // form, price type, freight type, delivery date and observation, inside a scroll box whose
-// content (LayoutAltura) is kept taller than the box to leave room for the on-screen keyboard.
+// content (LayoutAltura) keeps every control at its natural height and is kept taller than the
+// box to leave room for the on-screen keyboard.
 // The controller of the header gives the controls their behaviour.
 
 #include <QWidget>
@@ -17,6 +18,8 @@ class QToolButton;
 
 namespace vendas {
 
+class TConteudoRolavel;
+
 class PaginaCliente : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +32,9 @@ public:
     static QStringList TiposFrete();
 
     QScrollArea* VertScrollBoxCliente;
-    QWidget* LayoutAltura; // the form inside the scroll box; taller than the box to leave room
+    // The form inside the scroll box: its controls' height, and at least the box's height plus
+    // the room set with DefineFolga.
+    TConteudoRolavel* LayoutAltura;
 
     QLineEdit* EditClienteCPF;
     QToolButton* SpeedButtonAlterarCliente;

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace vendas {
 
@@ -30,6 +31,7 @@ TRotuloClicavel* Link(const QString& nome, const QString& texto, QWidget* pai)
     l->setObjectName(nome);
     l->setProperty("papel", "link");
     l->setCursor(Qt::PointingHandCursor);
+    l->setMinimumHeight(Estilo::kAlvoToque);
     return l;
 }
 
@@ -49,7 +51,13 @@ PaginaConfig::PaginaConfig(QWidget* pai)
     VertScrollBoxConfig->setWidgetResizable(true);
     VertScrollBoxConfig->setFrameShape(QFrame::NoFrame);
     VertScrollBoxConfig->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* corpo = new QWidget;
+    // The form keeps a readable width on a wide screen, centred.
+    auto* conteudo = new QWidget;
+    conteudo->setObjectName(QStringLiteral("LayoutConfigConteudo"));
+    auto* lc = new QVBoxLayout(conteudo);
+    lc->setContentsMargins(0, 0, 0, 0);
+    auto* corpo = new TColunaLegivel(conteudo);
+    lc->addWidget(corpo, 1, Qt::AlignHCenter);
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(20, 14, 20, 14);
     l->setSpacing(6);
@@ -76,8 +84,18 @@ PaginaConfig::PaginaConfig(QWidget* pai)
     EditConfigSenha = CriaEdit(
         QStringLiteral("EditConfigSenha"), QStringLiteral("DataSnap Senha"), LayoutConfigSenha, false, 50);
     EditConfigSenha->setEchoMode(QLineEdit::Password);
-    for (QLineEdit* e : { EditConfigIP, EditConfigPorta, EditConfigUsuario, EditConfigSenha })
-        ls->addWidget(e);
+    // Each box says what it holds once it is filled and its prompt is gone: the names the print
+    // call gives these values.
+    const std::pair<const char*, QLineEdit*> impressao[]
+        = { { "LabelConfigIP", EditConfigIP }, { "LabelConfigPorta", EditConfigPorta },
+              { "LabelConfigUsuario", EditConfigUsuario }, { "LabelConfigSenha", EditConfigSenha } };
+    const QString legendas[] = { QStringLiteral("IP"), QStringLiteral("Porta"), QStringLiteral("Usuário"),
+        QStringLiteral("Senha") };
+    for (int i = 0; i < 4; ++i) {
+        ls->addWidget(
+            Estilo::Rotulo(legendas[i], LayoutConfigSenha, QString::fromLatin1(impressao[i].first)));
+        ls->addWidget(impressao[i].second);
+    }
     l->addWidget(LayoutConfigSenha);
 
     // Provisioning group.
@@ -119,19 +137,20 @@ PaginaConfig::PaginaConfig(QWidget* pai)
 
     // Links and device details.
     l->addSpacing(10);
-    LabelRestaurarBase = Link(QStringLiteral("LabelRestaurarBase"), QStringLiteral("Restaurar Base"), corpo);
+    LabelRestaura = Link(QStringLiteral("LabelRestaura"), QStringLiteral("Restaurar Base"), corpo);
     LabelPoliticaPrivacidade
         = Link(QStringLiteral("LabelPoliticaPrivacidade"), QStringLiteral("Política de Privacidade"), corpo);
     LabelIMEI = Link(QStringLiteral("LabelIMEI"), QStringLiteral("IMEI:"), corpo);
     LabelAppVersion = new QLabel(corpo);
     LabelAppVersion->setObjectName(QStringLiteral("LabelAppVersion"));
     LabelAppVersion->setProperty("papel", "rotulo");
-    l->addWidget(LabelRestaurarBase);
-    l->addWidget(LabelPoliticaPrivacidade);
-    l->addWidget(LabelIMEI);
+    // A link answers taps on its text only, not across the empty rest of the row.
+    for (QLabel* link : { static_cast<QLabel*>(LabelRestaura), static_cast<QLabel*>(LabelPoliticaPrivacidade),
+             static_cast<QLabel*>(LabelIMEI) })
+        l->addWidget(link, 0, Qt::AlignLeft);
     l->addWidget(LabelAppVersion);
     l->addStretch();
-    VertScrollBoxConfig->setWidget(corpo);
+    VertScrollBoxConfig->setWidget(conteudo);
     raiz->addWidget(VertScrollBoxConfig, 1);
 
     HorzScrollBoxConfig = new TBarraBotoes(QStringLiteral("HorzScrollBoxConfig"), 1, this);

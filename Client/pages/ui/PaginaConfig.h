@@ -39,7 +39,7 @@ public:
     QLineEdit* EdtBase;
     TInterruptor* SwitchConfigExibeFoto;
 
-    TRotuloClicavel* LabelRestaurarBase;
+    TRotuloClicavel* LabelRestaura;
     TRotuloClicavel* LabelPoliticaPrivacidade;
     TRotuloClicavel* LabelIMEI;
     QLabel* LabelAppVersion;

@@ -31,7 +31,12 @@ PaginaLogin::PaginaLogin(QWidget* pai)
     cab->layout()->addWidget(SpeedButtonConfig);
     raiz->addWidget(cab);
 
-    auto* corpo = new QWidget(this);
+    // The form keeps a readable width on a wide screen, centred.
+    auto* area = new QWidget(this);
+    auto* la = new QVBoxLayout(area);
+    la->setContentsMargins(0, 0, 0, 0);
+    auto* corpo = new TColunaLegivel(area);
+    la->addWidget(corpo, 1, Qt::AlignHCenter);
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(24, 28, 24, 24);
     l->setSpacing(8);
@@ -67,7 +72,7 @@ PaginaLogin::PaginaLogin(QWidget* pai)
     l->addSpacing(18);
     l->addWidget(BtnLogin);
     l->addStretch();
-    raiz->addWidget(corpo, 1);
+    raiz->addWidget(area, 1);
 }
 
 } // namespace vendas

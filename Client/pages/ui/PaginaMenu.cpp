@@ -28,7 +28,7 @@ PaginaMenu::PaginaMenu(QWidget* pai)
     colunas->setSpacing(2);
     cab->layout()->removeWidget(titulo);
     colunas->addWidget(titulo);
-    LabelAtendente = new QLabel(cab);
+    LabelAtendente = new TRotuloElidido(cab);
     LabelAtendente->setObjectName(QStringLiteral("LabelAtendente"));
     LabelAtendente->setStyleSheet(QStringLiteral("font-size: 15px;"));
     colunas->addWidget(LabelAtendente);
@@ -40,7 +40,11 @@ PaginaMenu::PaginaMenu(QWidget* pai)
     static_cast<QHBoxLayout*>(cab->layout())->addWidget(LabelOffline, 0, Qt::AlignVCenter);
     raiz->addWidget(cab);
 
-    auto* corpo = new QWidget(this);
+    auto* area = new QWidget(this);
+    auto* la = new QVBoxLayout(area);
+    la->setContentsMargins(0, 0, 0, 0);
+    auto* corpo = new TColunaLegivel(area);
+    la->addWidget(corpo, 1, Qt::AlignHCenter);
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(16, 16, 16, 8);
     l->setSpacing(10);
@@ -57,7 +61,7 @@ PaginaMenu::PaginaMenu(QWidget* pai)
     BtnAtualizarPedidos->hide();
     l->addWidget(BtnAtualizarPedidos);
     l->addStretch();
-    raiz->addWidget(corpo, 1);
+    raiz->addWidget(area, 1);
 
     HorzScrollBoxMenu = new TBarraBotoes(QStringLiteral("HorzScrollBoxMenu"), 2, this);
     const QSize tile(150, 112);

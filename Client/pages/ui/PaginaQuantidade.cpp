@@ -32,7 +32,12 @@ PaginaQuantidade::PaginaQuantidade(QWidget* pai)
     raiz->addWidget(cab);
     raiz->addWidget(CriaCabecalhoCliente(3, this, &cpf3, &nome3));
 
-    auto* corpo = new QWidget(this);
+    // The form and its buttons keep a readable width on a wide screen, centred.
+    auto* area = new QWidget(this);
+    auto* la = new QVBoxLayout(area);
+    la->setContentsMargins(0, 0, 0, 0);
+    auto* corpo = new TColunaLegivel(area);
+    la->addWidget(corpo, 1, Qt::AlignHCenter);
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(16, 12, 16, 12);
     l->setSpacing(8);
@@ -45,13 +50,11 @@ PaginaQuantidade::PaginaQuantidade(QWidget* pai)
         QStringLiteral("background: white; border: 1px solid #DDE3EA; border-radius: 6px;"));
     linhaProduto->addWidget(ImageProduto);
     auto* textos = new QVBoxLayout;
-    LabelProduto = new QLabel(corpo);
+    LabelProduto = new TRotuloQuebra(corpo);
     LabelProduto->setObjectName(QStringLiteral("LabelProduto"));
-    LabelProduto->setWordWrap(true);
     LabelProduto->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
-    LabelDetalhes = new QLabel(corpo);
+    LabelDetalhes = new TRotuloQuebra(corpo);
     LabelDetalhes->setObjectName(QStringLiteral("LabelDetalhes"));
-    LabelDetalhes->setWordWrap(true);
     textos->addWidget(LabelProduto);
     textos->addWidget(LabelDetalhes);
     textos->addStretch();
@@ -87,11 +90,15 @@ PaginaQuantidade::PaginaQuantidade(QWidget* pai)
     EditObservacao = CriaEdit(QStringLiteral("EditObservacao"), QString(), corpo, true, 50);
     l->addWidget(EditObservacao);
     l->addStretch();
-    raiz->addWidget(corpo, 1);
+    raiz->addWidget(area, 1);
 
-    auto* botoes = new QWidget(this);
+    auto* barra = new QWidget(this);
+    auto* lbarra = new QHBoxLayout(barra);
+    lbarra->setContentsMargins(0, 0, 0, 0);
+    auto* botoes = new TColunaLegivel(barra);
+    lbarra->addWidget(botoes, 0, Qt::AlignHCenter);
     auto* lb = new QHBoxLayout(botoes);
-    lb->setContentsMargins(12, 8, 12, 10);
+    lb->setContentsMargins(16, 8, 16, 10); // the form's side margins
     BtnQuantidadeExcluir
         = new QPushButton(Estilo::Icone(QStringLiteral("excluir")), QStringLiteral("Excluir"), botoes);
     BtnQuantidadeExcluir->setObjectName(QStringLiteral("BtnQuantidadeExcluir"));
@@ -101,7 +108,7 @@ PaginaQuantidade::PaginaQuantidade(QWidget* pai)
     BtnQuantidadeConfirmar->setProperty("papel", "primario");
     lb->addWidget(BtnQuantidadeExcluir, 1);
     lb->addWidget(BtnQuantidadeConfirmar, 1);
-    raiz->addWidget(botoes);
+    raiz->addWidget(barra);
 }
 
 } // namespace vendas

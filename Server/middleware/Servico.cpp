@@ -1,0 +1,393 @@
+#include "Servico.h"
+
+#include "server/CifraCredencial.h"
+#include "server/ProtocoloMiddleware.h"
+#include "server/TokenRequisicao.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <openssl/crypto.h>
+
+namespace vendas::middleware {
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+QByteArray Sha256(const QByteArray& b)
+{
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha256);
+}
+
+RespostaHttp Texto(int status, const QString& texto)
+{
+    RespostaHttp r;
+    r.status = status;
+    r.tipo = "text/plain; charset=utf-8";
+    r.corpo = (texto + QLatin1Char('\n')).toStdString();
+    return r;
+}
+
+RespostaHttp Json(const QByteArray& corpo, int status = 200)
+{
+    RespostaHttp r;
+    r.status = status;
+    r.corpo = corpo.toStdString();
+    return r;
+}
+
+} // namespace
+
+void Log::Escreve(const QString& linha)
+{
+    const QByteArray b = linha.toUtf8();
+    std::lock_guard<std::mutex> trava(mutex_);
+    std::fwrite(b.constData(), 1, size_t(b.size()), destino_);
+    std::fputc('\n', destino_);
+    std::fflush(destino_);
+}
+
+struct Servico::Registro {
+    QString metodo = QStringLiteral("-");
+    QString tipo = QStringLiteral("-");
+    qint64 linhas = 0;
+    QString resultado = QStringLiteral("ok");
+};
+
+Servico::Servico(const Configuracao& cfg, Log* log)
+    : cfg_(cfg)
+    , log_(log)
+    , credencial_(Sha256((cfg.usuario + QLatin1Char(':') + cfg.senha).toUtf8()))
+    , poolFb_(cfg.conexoesPorBanco)
+    , poolMy_(cfg.conexoesDiretorio)
+    , alvos_([this](QList<QStringList>* l, QString* e) { return leAlvos(l, e); },
+          std::chrono::seconds(cfg.alvosValidadeSegundos))
+    , vagas_(cfg.requisicoesSimultaneas)
+{
+}
+
+Servico::~Servico() = default;
+
+bool Servico::Inicia(QString* erro)
+{
+    if (!cfg_.hostsEmbutidos.isEmpty()) {
+        const QString pasta
+            = cfg_.pastaTravas.isEmpty() ? QStringLiteral("/tmp/vendas-middleware-travas") : cfg_.pastaTravas;
+        if (!fb::PreparaEmbutido(pasta, erro))
+            return false;
+    }
+    return true;
+}
+
+void Servico::Varre()
+{
+    poolFb_.Varre(std::chrono::seconds(cfg_.ociosaSegundos));
+    poolMy_.Varre(std::chrono::seconds(cfg_.ociosaSegundos));
+}
+
+void Servico::Encerra()
+{
+    poolFb_.Varre(std::chrono::seconds(0));
+    poolMy_.Varre(std::chrono::seconds(0));
+    fb::Encerra();
+}
+
+bool Servico::autenticado(const std::string& autorizacao) const
+{
+    const QByteArray a = QByteArray::fromStdString(autorizacao).trimmed();
+    if (!a.startsWith("Basic "))
+        return false;
+    auto dec = QByteArray::fromBase64Encoding(a.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!dec)
+        return false;
+    // Fixed-length digests compared in constant time: nothing about the secret leaks through timing.
+    const QByteArray recebida = Sha256(*dec);
+    return CRYPTO_memcmp(recebida.constData(), credencial_.constData(), size_t(credencial_.size())) == 0;
+}
+
+bool Servico::leAlvos(QList<QStringList>* linhas, QString* erro)
+{
+    diretorio::DestinoMy d;
+    d.socket = cfg_.diretorioSocket;
+    d.host = cfg_.diretorioHost;
+    d.porta = cfg_.diretorioPorta;
+    d.base = cfg_.diretorioBase;
+    d.usuario = cfg_.alvosUsuario;
+    d.senha = cfg_.alvosSenha;
+    auto c = diretorio::ConexaoMy::Abre(d, erro);
+    TabelaResultado t;
+    if (!c
+        || !c->Consulta(
+            QStringLiteral("SELECT ip, porta, arquivo FROM ips_filiais WHERE ip IS NOT NULL AND ip <> ''"),
+            {}, &t, erro))
+        return false;
+    for (const auto& l : t.linhas)
+        linhas->append({ l.value(0).toString(), l.value(1).toString(), l.value(2).toString() });
+    return true;
+}
+
+RespostaHttp Servico::Atende(const PedidoHttp& p)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    Registro reg;
+    const QByteArray alvo = QByteArray::fromStdString(p.alvo);
+    const int q = alvo.indexOf('?');
+    const QByteArray caminho = q < 0 ? alvo : alvo.left(q);
+
+    auto responde = [&](RespostaHttp r) {
+        if (log_)
+            log_->Escreve(QStringLiteral("%1 %2 %3 %4 tipo=%5 ms=%6 linhas=%7 http=%8 resultado=%9")
+                              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                                  QString::fromStdString(p.verbo).left(10), reg.metodo,
+                                  QString::fromStdString(p.cliente), reg.tipo)
+                              .arg(relogio.nsecsElapsed() / 1e6, 0, 'f', 2)
+                              .arg(reg.linhas)
+                              .arg(r.status)
+                              .arg(reg.resultado));
+        return r;
+    };
+
+    if (caminho == cfg_.caminhoSaude.toUtf8() && (p.verbo == "GET" || p.verbo == "HEAD")) {
+        reg.metodo = QStringLiteral("saude");
+        return responde(Texto(200, QStringLiteral("ok")));
+    }
+    if (alvo.size() > cfg_.uriMax) {
+        reg.resultado = QStringLiteral("uri-longa");
+        return responde(Texto(414,
+            QStringLiteral("Endereço da requisição longo demais (%1 bytes; limite %2).")
+                .arg(alvo.size())
+                .arg(cfg_.uriMax)));
+    }
+    if (!autenticado(p.autorizacao)) {
+        reg.resultado = QStringLiteral("sem-autenticacao");
+        RespostaHttp r = Texto(401, QStringLiteral("Autenticação necessária."));
+        r.cabecalhos.push_back(
+            { "WWW-Authenticate", "Basic realm=\"vendas-middleware\", charset=\"UTF-8\"" });
+        return responde(r);
+    }
+    protocolo::Chamada chamada;
+    QString erro;
+    const auto leitura = protocolo::LeCaminho(alvo, cfg_.prefixo, &chamada, &erro);
+    if (leitura == protocolo::LeituraCaminho::ForaDoPrefixo
+        || leitura == protocolo::LeituraCaminho::MetodoDesconhecido) {
+        reg.resultado = QStringLiteral("nao-encontrado");
+        return responde(Texto(404, erro));
+    }
+    reg.metodo = protocolo::NomeMetodo(chamada.metodo);
+    if (reg.metodo.isEmpty())
+        reg.metodo = QStringLiteral("-");
+    if (p.verbo != "GET") {
+        reg.resultado = QStringLiteral("verbo");
+        RespostaHttp r = Texto(405, QStringLiteral("Método HTTP não aceito; as chamadas usam GET."));
+        r.cabecalhos.push_back({ "Allow", "GET" });
+        return responde(r);
+    }
+    if (leitura != protocolo::LeituraCaminho::Ok) {
+        reg.resultado = QStringLiteral("malformado");
+        return responde(Texto(400, erro));
+    }
+    bool ok = false;
+    const int tempo = chamada.argumentos.value(7).toInt(&ok);
+    if (!ok || tempo < 0) {
+        reg.resultado = QStringLiteral("malformado");
+        return responde(
+            Texto(400, QStringLiteral("Argumento timeout inválido: use milissegundos (inteiro).")));
+    }
+    const int tempoMs = qMin(tempo == 0 ? cfg_.tempoPadraoMs : tempo, cfg_.tempoMaxMs);
+    const bool execucao = chamada.metodo == protocolo::Metodo::FExecute2;
+    auto mensagem = [&](const QString& m, const QString& resultado) {
+        reg.resultado = resultado;
+        return Json(execucao ? protocolo::RespostaExecucao(m, false) : protocolo::RespostaTabela(m, nullptr));
+    };
+
+    // Request token: nothing runs without it.
+    QString sql;
+    switch (token::Confere(
+        chamada.argumentos.value(0), cfg_.segredoToken, QDateTime::currentDateTimeUtc().date(), &sql)) {
+    case token::Conferencia::Ausente:
+        return responde(
+            mensagem(QStringLiteral("Requisição sem token; nada foi executado."), QStringLiteral("token")));
+    case token::Conferencia::Invalido:
+        return responde(
+            mensagem(QStringLiteral("Token da requisição inválido ou vencido; nada foi executado."),
+                QStringLiteral("token")));
+    case token::Conferencia::Valido:
+        break;
+    }
+    QStringList args = chamada.argumentos;
+    args[0] = protocolo::DecodificaSql(sql);
+
+    // A bounded number of requests work on databases at once; the rest wait a little, then go.
+    if (!vagas_.try_acquire_for(std::chrono::milliseconds(cfg_.esperaFilaMs))) {
+        reg.resultado = QStringLiteral("ocupado");
+        RespostaHttp r
+            = mensagem(QStringLiteral("Timeout: servidor ocupado (%1 requisições em andamento); tente"
+                                      " novamente.")
+                           .arg(cfg_.requisicoesSimultaneas),
+                QStringLiteral("ocupado"));
+        r.status = 503;
+        r.cabecalhos.push_back({ "Retry-After", "1" });
+        return responde(r);
+    }
+    const int agora = ++emAndamento_;
+    int maximo = maximoEmAndamento_.load();
+    while (agora > maximo && !maximoEmAndamento_.compare_exchange_weak(maximo, agora)) { }
+    RespostaHttp r = chamada.metodo == protocolo::Metodo::MSelect
+        ? chamaDiretorio(args, tempoMs, &reg)
+        : chamaFirebird(chamada.metodo == protocolo::Metodo::FSelect2, args, tempoMs, &reg);
+    --emAndamento_;
+    vagas_.release();
+    return responde(std::move(r));
+}
+
+RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int tempoMs, Registro* reg)
+{
+    auto mensagem = [&](const QString& m, const QString& resultado) {
+        reg->resultado = resultado;
+        return Json(selecao ? protocolo::RespostaTabela(m, nullptr) : protocolo::RespostaExecucao(m, false));
+    };
+    const Relogio::time_point prazo = Relogio::now() + std::chrono::milliseconds(tempoMs);
+    static const char* const nomes[] = { "", "servidor", "porta", "base", "usuario", "senha" };
+    QString claro[6];
+    for (int i = 1; i <= 5; ++i) {
+        QString erro;
+        if (!descriptografa(args[i], cfg_.fraseSenhaCifra, &claro[i], &erro))
+            return mensagem(QStringLiteral("Dados de conexão inválidos (%1): %2").arg(nomes[i], erro),
+                QStringLiteral("cifra"));
+    }
+    fb::Destino d;
+    d.host = claro[1].trimmed();
+    d.arquivo = claro[3].trimmed();
+    d.usuario = claro[4];
+    d.senha = claro[5];
+    if (!PortaFirebird(claro[2], &d.porta))
+        return mensagem(QStringLiteral("Dados de conexão inválidos (porta)."), QStringLiteral("destino"));
+    QString erro;
+    if (!alvos_.Permitido({ d.host.toLower(), d.porta, d.arquivo }, &erro))
+        return mensagem(erro, QStringLiteral("destino"));
+    d.embutido = cfg_.hostsEmbutidos.contains(d.host.toLower());
+    d.tempoConexaoMs = qMin(cfg_.tempoConexaoMs, tempoMs);
+
+    // One pool per database and account: a request never borrows an attachment opened with
+    // another password.
+    const QByteArray chave
+        = d.textoConexao().toUtf8() + '\n' + d.usuario.toUtf8() + '\n' + Sha256(d.senha.toUtf8());
+    auto con = poolFb_.Pega(
+        chave, [&d](QString* e) { return fb::Conexao::Abre(d, e); }, prazo, &erro);
+    if (!con)
+        return mensagem(erro,
+            erro.contains(QLatin1String("Timeout")) ? QStringLiteral("timeout")
+                                                    : QStringLiteral("erro-conexao"));
+    fb::Opcoes op;
+    op.aceita = [](fb::TipoInstrucao t, QString* motivo) {
+        if (fb::TipoDeDados(t))
+            return true;
+        *motivo = QStringLiteral("Instrução recusada: o servidor não executa instruções do tipo %1.")
+                      .arg(fb::NomeTipoInstrucao(t));
+        return false;
+    };
+    op.exigeLinhas = selecao;
+    op.guardaLinhas = selecao;
+    // Rows go straight from the database's buffers into the reply, after its opening.
+    QByteArray linhas;
+    if (selecao) {
+        linhas.reserve(64 * 1024);
+        op.linhasJson = &linhas;
+    }
+    op.maxLinhas = cfg_.linhasMax;
+    op.maxBytes = cfg_.bytesMax;
+    op.tempoLimiteMs = int(qMax<qint64>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now()).count()));
+    fb::Resultado r;
+    const bool ok = con->Executa(args[0], op, &r, &erro);
+    reg->tipo = fb::NomeTipoInstrucao(r.tipo);
+    reg->linhas = r.linhas;
+    if (!ok) {
+        QString resultado = QStringLiteral("erro-banco");
+        if (erro.startsWith(QLatin1String("Instrução recusada")) || erro == fb::MensagemSemTabela())
+            resultado = QStringLiteral("recusada");
+        else if (erro.contains(QLatin1String("Timeout")))
+            resultado = QStringLiteral("timeout");
+        else if (erro.contains(QLatin1String("limite de")))
+            resultado = QStringLiteral("limite");
+        return mensagem(erro, resultado);
+    }
+    reg->resultado = QStringLiteral("ok");
+    if (!selecao)
+        return Json(protocolo::RespostaExecucao(QString(), true));
+    RespostaHttp resposta;
+    std::string& corpo = resposta.corpo;
+    QByteArray abertura("{\"result\":[\"\",");
+    AbreTabelaJson(r.tabela.colunas, &abertura);
+    corpo.reserve(size_t(abertura.size() + linhas.size() + 8));
+    corpo.append(abertura.constData(), size_t(abertura.size()));
+    corpo.append(linhas.constData(), size_t(linhas.size()));
+    corpo.append("]}]}");
+    return resposta;
+}
+
+RespostaHttp Servico::chamaDiretorio(const QStringList& args, int tempoMs, Registro* reg)
+{
+    auto mensagem = [&](const QString& m, const QString& resultado) {
+        reg->resultado = resultado;
+        return Json(protocolo::RespostaTabela(m, nullptr));
+    };
+    const Relogio::time_point prazo = Relogio::now() + std::chrono::milliseconds(tempoMs);
+    bool portaOk = false;
+    args[6].toInt(&portaOk);
+    if (!portaOk)
+        return mensagem(QStringLiteral("Argumento mporta inválido: use um número inteiro."),
+            QStringLiteral("malformado"));
+    static const char* const nomes[] = { "", "", "ip", "base", "usuario", "senha" };
+    QString claro[6];
+    for (int i = 2; i <= 5; ++i) {
+        QString erro;
+        if (!descriptografa(args[i], cfg_.fraseSenhaCifra, &claro[i], &erro))
+            return mensagem(QStringLiteral("Dados de conexão inválidos (%1): %2").arg(nomes[i], erro),
+                QStringLiteral("cifra"));
+    }
+    // Only this middleware's own directory: "localhost" (or the names the settings give).
+    if (!cfg_.nomesDiretorio.contains(claro[2].trimmed().toLower())
+        || claro[3].trimmed() != cfg_.diretorioBase)
+        return mensagem(
+            QStringLiteral("Diretório não autorizado: este servidor só consulta o seu próprio diretório."),
+            QStringLiteral("destino"));
+    diretorio::DestinoMy d;
+    d.socket = cfg_.diretorioSocket;
+    d.host = cfg_.diretorioHost;
+    d.porta = cfg_.diretorioPorta;
+    d.base = cfg_.diretorioBase;
+    d.usuario = claro[4];
+    d.senha = claro[5];
+    d.tempoConexaoMs = qMin(cfg_.tempoConexaoMs, tempoMs);
+    QString erro;
+    const QByteArray chave = d.usuario.toUtf8() + '\n' + Sha256(d.senha.toUtf8());
+    auto con = poolMy_.Pega(
+        chave, [&d](QString* e) { return diretorio::ConexaoMy::Abre(d, e); }, prazo, &erro);
+    if (!con)
+        return mensagem(erro,
+            erro.contains(QLatin1String("Timeout")) ? QStringLiteral("timeout")
+                                                    : QStringLiteral("erro-conexao"));
+    diretorio::OpcoesMy op;
+    op.maxLinhas = cfg_.linhasMax;
+    op.maxBytes = cfg_.bytesMax;
+    op.tempoLimiteMs = int(qMax<qint64>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now()).count()));
+    TabelaResultado t;
+    reg->tipo = QStringLiteral("select");
+    if (!con->Consulta(args[0], op, &t, &erro)) {
+        QString resultado = QStringLiteral("erro-banco");
+        if (erro == diretorio::MensagemSomenteConsulta())
+            resultado = QStringLiteral("recusada");
+        else if (erro.contains(QLatin1String("Timeout")))
+            resultado = QStringLiteral("timeout");
+        return mensagem(erro, resultado);
+    }
+    reg->linhas = t.linhas.size();
+    reg->resultado = QStringLiteral("ok");
+    return Json(protocolo::RespostaTabela(QString(), &t));
+}
+
+} // namespace vendas::middleware

@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Reads and rewrites the demo settings file (INI, values taken exactly as written).
+
+    ini-demo.py ler ARQUIVO SECAO CHAVE            prints the value
+    ini-demo.py escrever ORIGEM DESTINO SECAO/CHAVE=VALOR...
+                                                   copies ORIGEM to DESTINO with those values
+                                                   replaced (or added at the end of their section)
+"""
+import sys
+
+
+def ler(arquivo, secao, chave):
+    atual = None
+    for linha in open(arquivo, encoding="utf-8"):
+        t = linha.strip()
+        if not t or t[0] in ";#":
+            continue
+        if t.startswith("[") and t.endswith("]"):
+            atual = t[1:-1]
+        elif "=" in t and atual == secao and t.split("=", 1)[0].strip() == chave:
+            v = t.split("=", 1)[1].strip()
+            return v[1:-1] if len(v) >= 2 and v[0] == v[-1] == '"' else v
+    return None
+
+
+def escrever(origem, destino, trocas):
+    pendentes = dict(trocas)
+    saida, atual = [], None
+
+    def fecha_secao():
+        for k in [k for k in pendentes if k.split("/", 1)[0] == atual]:
+            saida.append(f"{k.split('/', 1)[1]}={pendentes.pop(k)}")
+
+    for linha in open(origem, encoding="utf-8").read().splitlines():
+        t = linha.strip()
+        if t.startswith("[") and t.endswith("]"):
+            fecha_secao()
+            atual = t[1:-1]
+        elif "=" in t and t[0] not in ";#":
+            k = f"{atual}/{t.split('=', 1)[0].strip()}"
+            if k in pendentes:
+                linha = f"{t.split('=', 1)[0].strip()}={pendentes.pop(k)}"
+        saida.append(linha)
+    fecha_secao()
+    for k, v in pendentes.items():
+        saida.append(f"[{k.split('/', 1)[0]}]\n{k.split('/', 1)[1]}={v}")
+    with open(destino, "w", encoding="utf-8") as f:
+        f.write("\n".join(saida) + "\n")
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "ler":
+        v = ler(*sys.argv[2:5])
+        if v is None:
+            sys.exit(f"ini-demo: {sys.argv[3]}/{sys.argv[4]} ausente em {sys.argv[2]}")
+        print(v)
+    else:
+        escrever(sys.argv[2], sys.argv[3], [a.split("=", 1) for a in sys.argv[4:]])

@@ -1,0 +1,46 @@
+#pragma once
+// The demo stack for the stack tests: started once per test executable through
+// scripts/servers.sh (the same script the README and run.sh use), in a folder of the build tree
+// whose built data is reused by later runs, and stopped at the end; the end checks that no
+// process of the stack is left.
+
+#include "FbConexao.h"
+
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace vendas::teste {
+
+class Pilha {
+public:
+    // State of the running stack (estado.env): PORTA_SITE, DADOS, SOCKET_MARIADB, …
+    static const QMap<QString, QString>& estado();
+    static QString valor(const QString& chave) { return estado().value(chave); }
+    // Runs scripts/servers.sh with the stack's folder; returns its exit code, output in *saida.
+    static int servers(const QStringList& args, QString* saida = nullptr);
+    static QString pastaPilha();
+};
+
+// A private copy of one demo back office (n, n2020, s, f), so that a test's writes do not reach
+// the stack's own files. Opened embedded, with the stack's Firebird root and lock folder.
+class CopiaBase {
+public:
+    explicit CopiaBase(const QString& nome);
+    bool ok() const { return conexao_ != nullptr; }
+    const QString& erro() const { return erro_; }
+    fb::Conexao& con() { return *conexao_; }
+
+    // Runs one statement; on failure the database's text is in *erro and the result is false.
+    bool executa(const QString& sql, fb::Resultado* r = nullptr, QString* erro = nullptr);
+    // The first column of the first row, as text ("" when no row); fails the test on error.
+    QString um(const QString& sql);
+
+private:
+    QTemporaryDir pasta_;
+    QString erro_;
+    std::unique_ptr<fb::Conexao> conexao_;
+};
+
+} // namespace vendas::teste
