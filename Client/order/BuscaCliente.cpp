@@ -1,8 +1,7 @@
 #include "order/BuscaCliente.h"
 
 #include "app/uDMConta.h"
-#include "order/Catalogo.h"
-#include "order/IndicesCatalogo.h"
+#include "order/BuscaNome.h"
 #include "store/Db.h"
 
 namespace vendas {
@@ -12,9 +11,12 @@ namespace {
 bool Carrega(TDMConta& dm, bool doRepresentante, const QVariant& representante, const QString& valor,
     const QString& uf, const QString& cidade, MemTable* out, QString* erro)
 {
+    // Rows written since the last search go into the name index first; should that fail, the
+    // search reads them apart and is right all the same.
+    AtualizaBuscaNome(dm.db, IndiceNomeClientes());
     MemTable t = TabelaClientes();
     Query q(dm.db, SqlBuscaClientes(doRepresentante));
-    VinculaBuscaClientes(q, doRepresentante, representante, valor, uf, cidade);
+    VinculaBuscaClientes(dm.db, q, doRepresentante, representante, valor, uf, cidade);
     QString e;
     if (!t.carrega(q, &e)) {
         if (erro)
@@ -53,36 +55,43 @@ int LimiteClientes()
 QString SqlBuscaClientes(bool doRepresentante)
 {
     // The rows of the list are chosen first (ids in name order), then read whole. Names take one
-    // of two ways, as in the product search: when the name index lists at most :teto candidates
-    // only those customers are read and sorted; otherwise (a common fragment, a short text, no
-    // text at all) the names are walked in order through clientes_nome_idx, or
-    // clientes_guia_nome_idx for a representative, which also carry the filter columns, until the
-    // list is full. Customers found by their document alone are added from clientes_cnpj_cpf_idx
-    // (an empty text matches every name, so it adds nothing there).
-    const QString filtros = QStringLiteral(" AND (coalesce(:uf, '') = '' OR n.uf = :uf) AND "
-                                           "(coalesce(:cidade, '') = '' OR n.cidade = :cidade) %1")
+    // of two ways, as in the product search: a text the name index serves reads the index in name
+    // order (BuscaNome.h) until the list is full, with the customers written since the index was
+    // last brought up to date read apart from the queue; other texts (short, with wildcards, or
+    // none at all) walk the names in order through clientes_nome_idx, or clientes_guia_nome_idx
+    // for a representative, which also carry the filter columns. Customers found by their
+    // document alone are added from clientes_cnpj_cpf_idx (an empty text matches every name, so it
+    // adds nothing there).
+    const QString filtros = QStringLiteral(" AND (coalesce(:uf, '') = '' OR n.uf = :uf)"
+                                           " AND (coalesce(:cidade, '') = '' OR n.cidade = :cidade) %1")
                                 .arg(doRepresentante ? QStringLiteral("AND n.guia = :guia")
                                                      : QStringLiteral("AND n.nome <> :placeholder"));
     return QStringLiteral(
-        "WITH candidatos (id) AS MATERIALIZED ("
-        "  SELECT rowid FROM clientes_nome_busca"
-        "   WHERE :usaIndice = 1 AND clientes_nome_busca MATCH :frase LIMIT :teto + 1),"
-        " poucos (sim) AS MATERIALIZED (SELECT :usaIndice = 1 AND count(*) <= :teto FROM candidatos)"
-        " SELECT c.cliente_id, c.codigo, c.nome, c.cnpj_cpf, c.guia, c.cod_transp, c.cod_prazo, c.forma,"
+        "SELECT c.cliente_id, c.codigo, c.nome, c.cnpj_cpf, c.guia, c.cod_transp, c.cod_prazo, c.forma,"
         " c.opcao_preco, 'N' AS bloqueado, '' AS motivo, c.fantasia"
         " FROM (SELECT * FROM ("
         "   SELECT * FROM ("
-        "    SELECT n.nome AS nome, n.cliente_id AS id FROM candidatos CROSS JOIN clientes n"
-        "     ON n.cliente_id = candidatos.id"
-        "     WHERE sem_acento_like(n.nome, :padrao)%1"
+        "    SELECT n.nome AS nome, n.cliente_id AS id FROM clientes_nome_busca"
+        "     JOIN clientes_nome_ordem o ON o.ordem = clientes_nome_busca.rowid"
+        "     JOIN clientes n ON n.cliente_id = o.id"
+        "     WHERE :usaIndice = 1 AND clientes_nome_busca MATCH :frase"
+        "      AND sem_acento_like(n.nome, :padrao)%1"
+        "      AND o.id NOT IN (SELECT id FROM clientes_nome_busca_fila)"
+        "     ORDER BY clientes_nome_busca.rowid"
+        "     LIMIT CASE WHEN :usaIndice = 1 THEN :limite ELSE 0 END)"
+        "   UNION ALL"
+        "   SELECT * FROM ("
+        "    SELECT n.nome, n.cliente_id FROM clientes n"
+        "     WHERE :usaIndice = 1 AND n.cliente_id IN (SELECT id FROM clientes_nome_busca_fila)"
+        "      AND sem_acento_like(n.nome, :padrao)%1"
         "     ORDER BY n.nome, n.cliente_id"
-        "     LIMIT CASE WHEN (SELECT sim FROM poucos) THEN :limite ELSE 0 END)"
+        "     LIMIT CASE WHEN :usaIndice = 1 THEN :limite ELSE 0 END)"
         "   UNION ALL"
         "   SELECT * FROM ("
         "    SELECT n.nome, n.cliente_id FROM clientes n"
         "     WHERE sem_acento_like(n.nome, :padrao)%1"
         "     ORDER BY n.nome, n.cliente_id"
-        "     LIMIT CASE WHEN (SELECT sim FROM poucos) THEN 0 ELSE :limite END)"
+        "     LIMIT CASE WHEN :usaIndice = 1 THEN 0 ELSE :limite END)"
         "   UNION ALL"
         "   SELECT * FROM ("
         "    SELECT n.nome, n.cliente_id FROM clientes n"
@@ -95,14 +104,13 @@ QString SqlBuscaClientes(bool doRepresentante)
         .arg(filtros);
 }
 
-void VinculaBuscaClientes(Query& q, bool doRepresentante, const QVariant& representante, const QString& valor,
-    const QString& uf, const QString& cidade)
+void VinculaBuscaClientes(Db& db, Query& q, bool doRepresentante, const QVariant& representante,
+    const QString& valor, const QString& uf, const QString& cidade)
 {
-    const BuscaPorNome nome = PreparaBuscaPorNome(valor);
+    const BuscaPorNome nome = PreparaBuscaPorNome(db, IndiceNomeClientes(), valor);
     q.bind(QStringLiteral("padrao"), nome.padrao)
         .bind(QStringLiteral("usaIndice"), nome.usaIndice ? 1 : 0)
         .bind(QStringLiteral("frase"), nome.frase)
-        .bind(QStringLiteral("teto"), TetoIndiceNome())
         .bind(QStringLiteral("valor"), QString(valor))
         .bind(QStringLiteral("uf"), QString(uf))
         .bind(QStringLiteral("cidade"), QString(cidade))

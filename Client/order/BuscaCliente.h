@@ -13,6 +13,7 @@
 
 namespace vendas {
 
+class Db;
 class Query;
 class TDMConta;
 
@@ -38,11 +39,11 @@ bool GetClienteDoRepresentante(TDMConta& dm, const QString& valor, const QString
 // The statement behind both searches (for the benchmark and the tests). `doRepresentante` adds
 // the representative condition (:guia) in place of the placeholder's (:placeholder). Other
 // parameters: :valor, :uf, :cidade, :limite and those of the name (PreparaBuscaPorNome,
-// order/IndicesCatalogo.h: :padrao, :usaIndice, :frase) with :teto.
+// order/BuscaNome.h: :padrao, :usaIndice, :frase).
 QString SqlBuscaClientes(bool doRepresentante);
 // Binds every parameter of SqlBuscaClientes(doRepresentante): the representative's code is used
 // only by that form.
-void VinculaBuscaClientes(Query& q, bool doRepresentante, const QVariant& representante, const QString& valor,
-    const QString& uf, const QString& cidade);
+void VinculaBuscaClientes(Db& db, Query& q, bool doRepresentante, const QVariant& representante,
+    const QString& valor, const QString& uf, const QString& cidade);
 
 } // namespace vendas

@@ -119,21 +119,13 @@ void CalculaPrecoUtilizado(const TDMConta& dm, MemTable* produtos)
             i, cUsado, PrecoUtilizado(dm, produtos->valor(i, cVenda), produtos->valor(i, cLoja)));
 }
 
-int TetoIndiceNome()
+void VinculaBuscaLivre(Db& db, Query& q, const QString& texto, int pular)
 {
-    // Up to here reading and sorting the matches costs less than walking the names in order
-    // until a page (or the tenth) is full; measured with bench/catalogue.
-    return 2000;
-}
-
-void VinculaBuscaLivre(Query& q, const QString& texto, int pular)
-{
-    const BuscaPorNome b = PreparaBuscaPorNome(texto);
+    const BuscaPorNome b = PreparaBuscaPorNome(db, IndiceNomeProdutos(), texto);
     q.bind(QStringLiteral("texto"), texto)
         .bind(QStringLiteral("padrao"), b.padrao)
         .bind(QStringLiteral("usaIndice"), b.usaIndice ? 1 : 0)
         .bind(QStringLiteral("frase"), b.frase)
-        .bind(QStringLiteral("teto"), TetoIndiceNome())
         .bind(QStringLiteral("limite"), fmax_prod())
         .bind(QStringLiteral("pular"), pular);
 }
@@ -156,8 +148,11 @@ bool GetProdutos(TDMConta& dm, const QString& valor, int pular_registros, MemTab
             return false;
     }
     if (lida.vazia()) {
+        // Products written since the last search go into the name index first; should that fail,
+        // the search reads them apart and is right all the same.
+        AtualizaBuscaNome(dm.db, IndiceNomeProdutos());
         Query q(dm.db, CatalogoSql::BuscaLivre());
-        VinculaBuscaLivre(q, forma.texto, pular);
+        VinculaBuscaLivre(dm.db, q, forma.texto, pular);
         if (!lida.carrega(q, erro))
             return false;
     }

@@ -6,24 +6,25 @@
 #include "OrderFixture.h"
 #include "common/SemAcento.h"
 #include "order/BuscaCliente.h"
+#include "order/BuscaNome.h"
 #include "order/Catalogo.h"
 #include "order/CatalogoSql.h"
-#include "order/IndicesCatalogo.h"
 #include "store/Db.h"
 
 namespace vendas::teste_pedido {
 namespace {
 
-constexpr int kSempreIndice = 1000000; // the name index always serves the text
-constexpr int kNuncaIndice = 0; // the names are always walked one by one
+// The ways a name search can take: as the app takes it (through the name index for texts of
+// three characters or more), or walking the names one by one whatever the text.
+enum Via { kComoOApp, kNomeANome };
 
-// Codes of one page of the free search as the app runs it, with `teto` in place of the number
-// of matches up to which the name index is used.
-QStringList PaginaProdutos(TDMConta& dm, const QString& texto, int pular, int teto)
+// Codes of one page of the free search as the app runs it, or walking the names.
+QStringList PaginaProdutos(TDMConta& dm, const QString& texto, int pular, Via via)
 {
     Query q(dm.db, CatalogoSql::BuscaLivre());
-    VinculaBuscaLivre(q, texto, pular);
-    q.bind(QStringLiteral("teto"), teto);
+    VinculaBuscaLivre(dm.db, q, texto, pular);
+    if (via == kNomeANome)
+        q.bind(QStringLiteral("usaIndice"), 0);
     QStringList codigos;
     while (q.next())
         codigos << q.value(QStringLiteral("CODIGO")).toString();
@@ -70,14 +71,15 @@ void InsereCliente(Db& db, int id, const QString& nome, const QString& uf = QStr
 }
 
 // Ids of a customer search as the app runs it (GetCliente, or GetClienteDoRepresentante when a
-// representative is given), with `teto` as above.
-QStringList PaginaClientes(TDMConta& dm, const QString& texto, int teto, const QString& uf = QString(),
+// representative is given), by either way.
+QStringList PaginaClientes(TDMConta& dm, const QString& texto, Via via, const QString& uf = QString(),
     const QString& cidade = QString(), const QVariant& representante = QVariant())
 {
     const bool doRepresentante = representante.isValid();
     Query q(dm.db, SqlBuscaClientes(doRepresentante));
-    VinculaBuscaClientes(q, doRepresentante, representante, texto, uf, cidade);
-    q.bind(QStringLiteral("teto"), teto);
+    VinculaBuscaClientes(dm.db, q, doRepresentante, representante, texto, uf, cidade);
+    if (via == kNomeANome)
+        q.bind(QStringLiteral("usaIndice"), 0);
     QStringList ids;
     while (q.next())
         ids << q.value(QStringLiteral("cliente_id")).toString();
@@ -162,8 +164,8 @@ protected:
 TEST_P(BuscaProdutoSemAcentoTeste, AchaAsVariantesNasDuasVias)
 {
     const CasoNome& c = GetParam();
-    EXPECT_EQ(PaginaProdutos(dm, c.texto, 0, kSempreIndice), c.esperado) << "pelo índice";
-    EXPECT_EQ(PaginaProdutos(dm, c.texto, 0, kNuncaIndice), c.esperado) << "nome a nome";
+    EXPECT_EQ(PaginaProdutos(dm, c.texto, 0, kComoOApp), c.esperado) << "pelo índice";
+    EXPECT_EQ(PaginaProdutos(dm, c.texto, 0, kNomeANome), c.esperado) << "nome a nome";
     MemTable t;
     QString erro;
     ASSERT_TRUE(GetProdutos(dm, c.texto, 0, &t, &erro)) << erro.toStdString();
@@ -202,6 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogo, BuscaProdutoSemAcentoTeste,
         CasoNome { "dois_caracteres_nome_a_nome", QStringLiteral("ÍN"),
             { QStringLiteral("A4"), QStringLiteral("I1"), QStringLiteral("C2"), QStringLiteral("U3"),
                 QStringLiteral("U2") } },
+        CasoNome { "duas_letras_no_fim_do_nome", QStringLiteral("im"),
+            { QStringLiteral("U3"), QStringLiteral("U2"), QStringLiteral("L1") } },
         CasoNome { "nome_longo_com_acentos", QStringLiteral("longuissimo ccc"), { QStringLiteral("L1") } },
         CasoNome { "curinga_do_usuario_continua_curinga", QStringLiteral("ALGOD_O"), kAlgodao },
         CasoNome { "inativo_continua_fora", QStringLiteral("CAMISAO"), {} },
@@ -226,9 +230,9 @@ TEST_F(BancoPedido, IndiceDeNomesJuntaAsMesmasLetrasQueABusca)
     for (const QString& l : letras) {
         for (const QString& texto : { QStringLiteral("QQ") + l + QStringLiteral("QQ"),
                  QStringLiteral("QQ") + SemAcento::Dobra(l) + QStringLiteral("QQ") }) {
-            const QStringList nomeANome = PaginaProdutos(dm, texto, 0, kNuncaIndice);
+            const QStringList nomeANome = PaginaProdutos(dm, texto, 0, kNomeANome);
             EXPECT_FALSE(nomeANome.isEmpty()) << texto.toStdString();
-            EXPECT_EQ(PaginaProdutos(dm, texto, 0, kSempreIndice), nomeANome) << texto.toStdString();
+            EXPECT_EQ(PaginaProdutos(dm, texto, 0, kComoOApp), nomeANome) << texto.toStdString();
         }
     }
 }
@@ -267,11 +271,11 @@ TEST_F(BuscaComoAntesTeste, MesmasPaginasSoComAsVariantesAMais)
         QStringList antes, agoraIndice, agoraNomeANome;
         for (int pular = 0; pular <= 120; pular += 30) {
             antes << PaginaProdutosLike(dm, texto, pular);
-            const QStringList pagina = PaginaProdutos(dm, texto, pular, kSempreIndice);
+            const QStringList pagina = PaginaProdutos(dm, texto, pular, kComoOApp);
             EXPECT_EQ(pagina, PaginaProdutosEsperada(dm, texto, pular)) << "pular " << pular;
             EXPECT_LE(pagina.size(), 30);
             agoraIndice << pagina;
-            agoraNomeANome << PaginaProdutos(dm, texto, pular, kNuncaIndice);
+            agoraNomeANome << PaginaProdutos(dm, texto, pular, kNomeANome);
         }
         EXPECT_EQ(agoraNomeANome, agoraIndice);
         // What is new is only accent twins; without them the pages are those of before, row for row.
@@ -285,34 +289,71 @@ TEST_F(BuscaComoAntesTeste, MesmasPaginasSoComAsVariantesAMais)
         EXPECT_EQ(semVariantes, antes);
     }
     // The twins are found by the plain texts, and where their names sort.
-    const QStringList algodao = PaginaProdutos(dm, QStringLiteral("ALGODAO 9"), 0, kSempreIndice);
+    const QStringList algodao = PaginaProdutos(dm, QStringLiteral("ALGODAO 9"), 0, kComoOApp);
     EXPECT_EQ(algodao, QStringList { QStringLiteral("T1") });
-    const QStringList linho2 = PaginaProdutos(dm, QStringLiteral("CALCA LINHO 2"), 0, kSempreIndice);
+    const QStringList linho2 = PaginaProdutos(dm, QStringLiteral("CALCA LINHO 2"), 0, kComoOApp);
     EXPECT_EQ(
         PaginaProdutosLike(dm, QStringLiteral("CALCA LINHO 2"), 0), QStringList { QStringLiteral("P045") });
     EXPECT_EQ(linho2, (QStringList { QStringLiteral("P045"), QStringLiteral("T2") }));
+}
+
+// The name index as the previous version made it: case folded but accents kept, written by the
+// triggers themselves, no queue.
+void IndiceDaVersaoAnterior(Db& db, const IndiceNome& ind)
+{
+    const QString& t = ind.tabela;
+    const QString& o = ind.origem;
+    Sql(db, QStringLiteral("DROP TABLE %1").arg(ind.termos));
+    Sql(db, QStringLiteral("DROP TABLE %1").arg(ind.fila));
+    Sql(db, QStringLiteral("DROP TABLE %1").arg(ind.ordem));
+    for (const QString& g : ind.gatilhos)
+        Sql(db, QStringLiteral("DROP TRIGGER %1").arg(g));
+    Sql(db, QStringLiteral("DROP TABLE %1").arg(t));
+    Sql(db,
+        QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5 (nome, content = '', contentless_delete = 1,"
+                       " tokenize = 'trigram')")
+            .arg(t));
+    Sql(db, QStringLiteral("INSERT INTO %1 (rowid, nome) SELECT rowid, nome FROM %2").arg(t, o));
+    Sql(db,
+        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN DELETE FROM %3 WHERE rowid = new.rowid;"
+                       " INSERT INTO %3 (rowid, nome) VALUES (new.rowid, new.nome); END")
+            .arg(ind.gatilhos[0], o, t));
+    Sql(db,
+        QStringLiteral(
+            "CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN DELETE FROM %3 WHERE rowid = old.rowid; END")
+            .arg(ind.gatilhos[1], o, t));
+    Sql(db,
+        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN old.nome IS NOT new.nome"
+                       " OR old.rowid IS NOT new.rowid BEGIN DELETE FROM %3 WHERE rowid = old.rowid;"
+                       " INSERT INTO %3 (rowid, nome) VALUES (new.rowid, new.nome); END")
+            .arg(ind.gatilhos[2], o, t));
 }
 
 TEST_F(BancoPedido, IndiceDeVersaoAnteriorSemAcentosRefeitoAoConectar)
 {
     InsereProduto(dm.db, Produto { QStringLiteral("A1"), QStringLiteral("CAMISA ALGODÃO") });
     InsereCliente(dm.db, 1, QStringLiteral("JOÃO DA SILVA"));
-    // The index as the previous version made it: case folded, accents kept.
-    QString erro;
-    for (const IndiceNome* ind : { &IndiceNomeProdutos(), &IndiceNomeClientes() })
-        ASSERT_TRUE(dm.db.exec(QStringLiteral("DROP TABLE %1; CREATE VIRTUAL TABLE %1 USING fts5 (nome,"
-                                              " content = '', contentless_delete = 1, tokenize = 'trigram');"
-                                              " INSERT INTO %1 (rowid, nome) SELECT rowid, nome FROM %2")
-                                   .arg(ind->tabela, ind->origem),
-            &erro))
-            << erro.toStdString();
-    EXPECT_TRUE(PaginaProdutos(dm, QStringLiteral("ALGODAO"), 0, kSempreIndice).isEmpty());
+    IndiceDaVersaoAnterior(dm.db, IndiceNomeProdutos());
+    IndiceDaVersaoAnterior(dm.db, IndiceNomeClientes());
+    // Written while the older index is in place.
+    InsereProduto(dm.db, Produto { QStringLiteral("A2"), QStringLiteral("CALÇA ALGODÃO") });
+    EXPECT_EQ(Escalar(dm.db,
+                  QStringLiteral("SELECT count(*) FROM produtos_nome_busca WHERE produtos_nome_busca MATCH"
+                                 " '\"ALGODAO\"'"))
+                  .toInt(),
+        0);
 
+    QString erro;
     dm.db.close();
     ASSERT_TRUE(dm.Conecta(&erro, dir.filePath(QStringLiteral("vendas.db")))) << erro.toStdString();
-    EXPECT_EQ(PaginaProdutos(dm, QStringLiteral("ALGODAO"), 0, kSempreIndice),
-        QStringList { QStringLiteral("A1") });
-    EXPECT_EQ(PaginaClientes(dm, QStringLiteral("JOAO"), kSempreIndice), QStringList { QStringLiteral("1") });
+    EXPECT_EQ(PaginaProdutos(dm, QStringLiteral("ALGODAO"), 0, kComoOApp),
+        (QStringList { QStringLiteral("A2"), QStringLiteral("A1") }));
+    EXPECT_EQ(PaginaClientes(dm, QStringLiteral("JOAO"), kComoOApp), QStringList { QStringLiteral("1") });
+    EXPECT_EQ(Escalar(dm.db,
+                  QStringLiteral("SELECT count(*) FROM produtos_nome_busca WHERE produtos_nome_busca MATCH"
+                                 " '\"ALGODAO\"'"))
+                  .toInt(),
+        2);
 
     // An index already in the current form is kept as it is at the next connect.
     auto raizes = [&] {
@@ -325,6 +366,167 @@ TEST_F(BancoPedido, IndiceDeVersaoAnteriorSemAcentosRefeitoAoConectar)
     dm.db.close();
     ASSERT_TRUE(dm.Conecta(&erro, dir.filePath(QStringLiteral("vendas.db")))) << erro.toStdString();
     EXPECT_EQ(raizes(), antes);
+}
+
+// The triggers only note the rows written; the searches are right before the index is brought up
+// to date, and the same after.
+TEST_F(BancoPedido, EscritasNotadasAchadasAntesEDepoisDeIrParaOIndice)
+{
+    InsereProduto(dm.db, Produto { QStringLiteral("A1"), QStringLiteral("CAMISA ALGODÃO") });
+    InsereProduto(dm.db, Produto { QStringLiteral("A2"), QStringLiteral("SAIA LINHO") });
+    QString erro;
+    ASSERT_TRUE(AtualizaBuscaNome(dm.db, &erro)) << erro.toStdString();
+    auto fila = [&] {
+        return Escalar(dm.db, QStringLiteral("SELECT count(*) FROM produtos_nome_busca_fila")).toInt();
+    };
+    EXPECT_EQ(fila(), 0);
+
+    // The sync's ways of writing, in one transaction.
+    Sql(dm.db, QStringLiteral("BEGIN"));
+    InsereProduto(dm.db, Produto { QStringLiteral("A3"), QStringLiteral("BLUSA ALGODAO") });
+    Sql(dm.db, QStringLiteral("UPDATE produtos SET nome = 'SAIA ALGODÃO' WHERE codigo = 'A2'"));
+    Sql(dm.db,
+        QStringLiteral(
+            "INSERT OR REPLACE INTO produtos (codigo, nome, unidade, estoque_atual, preco_venda, inativo)"
+            " VALUES ('A1', 'CAMISA SEDA', 'PC', 0, 10, 'N')"));
+    // Inside a transaction nothing is moved: the writer's rows stay noted.
+    ASSERT_TRUE(AtualizaBuscaNome(dm.db, &erro)) << erro.toStdString();
+    EXPECT_GT(fila(), 0);
+    Sql(dm.db, QStringLiteral("COMMIT"));
+
+    const QStringList algodao = { QStringLiteral("A3"), QStringLiteral("A2") };
+    for (const Via via : { kComoOApp, kNomeANome }) {
+        EXPECT_EQ(PaginaProdutos(dm, QStringLiteral("ALGODAO"), 0, via), algodao);
+        EXPECT_TRUE(PaginaProdutos(dm, QStringLiteral("LINHO"), 0, via).isEmpty());
+        EXPECT_EQ(PaginaProdutos(dm, QStringLiteral("CAMISA"), 0, via), QStringList { QStringLiteral("A1") });
+    }
+    EXPECT_GT(fila(), 0);
+
+    // A search moves them, and finds the same.
+    MemTable t;
+    ASSERT_TRUE(GetProdutos(dm, QStringLiteral("ALGODAO"), 0, &t, &erro)) << erro.toStdString();
+    EXPECT_EQ(t.linhas(), 2);
+    EXPECT_EQ(fila(), 0);
+    for (const Via via : { kComoOApp, kNomeANome }) {
+        EXPECT_EQ(PaginaProdutos(dm, QStringLiteral("ALGODAO"), 0, via), algodao);
+        EXPECT_TRUE(PaginaProdutos(dm, QStringLiteral("LINHO"), 0, via).isEmpty());
+        EXPECT_EQ(PaginaProdutos(dm, QStringLiteral("CAMISA"), 0, via), QStringList { QStringLiteral("A1") });
+    }
+    // One entry per product: the replaced and renamed names are gone from the index.
+    EXPECT_EQ(Escalar(dm.db, QStringLiteral("SELECT count(*) FROM produtos_nome_busca")).toInt(), 3);
+    EXPECT_EQ(Escalar(dm.db,
+                  QStringLiteral("SELECT count(*) FROM produtos_nome_busca WHERE produtos_nome_busca MATCH"
+                                 " '\"LINHO\" OR \"CAMISA ALGODAO\"'"))
+                  .toInt(),
+        0);
+}
+
+// The places of the name index follow name order (then code) through every kind of write,
+// whether each row finds room between its neighbours or all places are given afresh.
+class LugaresTeste : public BancoPedido {
+protected:
+    // Rows of the order table in place order against the products in (name, code) order, and
+    // one full-text entry per place.
+    void ConfereOrdem()
+    {
+        QString erro;
+        ASSERT_TRUE(AtualizaBuscaNome(dm.db, &erro)) << erro.toStdString();
+        QStringList porLugar, porNome;
+        Query a(dm.db, QStringLiteral("SELECT id FROM produtos_nome_ordem ORDER BY ordem"));
+        while (a.next())
+            porLugar << a.value(0).toString();
+        Query b(
+            dm.db, QStringLiteral("SELECT rowid FROM produtos WHERE inativo = 'N' ORDER BY nome, codigo"));
+        while (b.next())
+            porNome << b.value(0).toString();
+        EXPECT_EQ(porLugar, porNome);
+        EXPECT_EQ(Escalar(dm.db, QStringLiteral("SELECT count(*) FROM produtos_nome_busca")).toInt(),
+            porNome.size());
+        EXPECT_EQ(Escalar(dm.db, QStringLiteral("SELECT count(*) FROM produtos_nome_busca_fila")).toInt(), 0);
+    }
+    // The first pages of a text, as the app searches, against the rule.
+    void ConfereBusca(const QString& texto)
+    {
+        for (const int pular : { 0, 30 })
+            EXPECT_EQ(PaginaProdutos(dm, texto, pular, kComoOApp), PaginaProdutosEsperada(dm, texto, pular))
+                << texto.toStdString() << " pular " << pular;
+    }
+};
+
+TEST_F(LugaresTeste, EscritasEsparsasAcham)
+{
+    // Products written in a scattered order, a few at a time, then renamed, recoded, replaced,
+    // deleted, made inactive and active again.
+    for (int lote = 0; lote < 6; ++lote) {
+        for (int i = 0; i < 25; ++i) {
+            const int n = (i * 37 + lote * 11) % 150;
+            InsereProduto(dm.db,
+                Produto { QStringLiteral("P%1-%2").arg(lote).arg(i),
+                    QStringLiteral("PEÇA %1 %2")
+                        .arg(n % 7 == 0 ? QStringLiteral("ÚNICA") : QStringLiteral("LISA"))
+                        .arg(n, 3, 10, QLatin1Char('0')) });
+        }
+        ConfereOrdem();
+    }
+    Sql(dm.db, QStringLiteral("UPDATE produtos SET nome = 'PECA ZERO' WHERE codigo LIKE 'P2-%'"));
+    Sql(dm.db, QStringLiteral("UPDATE produtos SET codigo = 'Z' || codigo WHERE codigo LIKE 'P3-1%'"));
+    Sql(dm.db,
+        QStringLiteral(
+            "INSERT OR REPLACE INTO produtos (codigo, nome, unidade, estoque_atual, preco_venda, inativo)"
+            " SELECT codigo, 'PEÇA ' || nome, 'PC', 0, 10, 'N' FROM produtos WHERE codigo LIKE 'P4-%'"));
+    Sql(dm.db, QStringLiteral("DELETE FROM produtos WHERE codigo LIKE 'P5-%'"));
+    Sql(dm.db, QStringLiteral("UPDATE produtos SET inativo = 'S' WHERE codigo LIKE 'P1-%'"));
+    ConfereOrdem();
+    Sql(dm.db, QStringLiteral("UPDATE produtos SET inativo = 'N' WHERE codigo LIKE 'P1-1%'"));
+    ConfereOrdem();
+    for (const QString& t : { QStringLiteral("PECA"), QStringLiteral("unica"), QStringLiteral("ZERO"),
+             QStringLiteral("PEÇA PEÇA"), QStringLiteral("LISA 1") })
+        ConfereBusca(t);
+}
+
+TEST_F(LugaresTeste, VaoCheioOuFilaGrandeDaoLugaresDeNovo)
+{
+    InsereProduto(dm.db, Produto { QStringLiteral("A"), QStringLiteral("ANEL") });
+    InsereProduto(dm.db, Produto { QStringLiteral("B"), QStringLiteral("BOLSA") });
+    ConfereOrdem();
+    // Each new name falls between the last one and "BOLSA": the gap halves every time, until it
+    // is full and every place is given again.
+    QString nome = QStringLiteral("ANEL");
+    for (int i = 0; i < 40; ++i) {
+        nome += QLatin1Char('Z');
+        InsereProduto(dm.db, Produto { QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), nome });
+        ConfereOrdem();
+    }
+    ConfereBusca(QStringLiteral("ANELZZZ"));
+    // Five hundred names at once in one gap (before "BOLSA ZZZ") are spread across it; five
+    // hundred more between two of those find no room.
+    InsereProduto(dm.db, Produto { QStringLiteral("Z"), QStringLiteral("BOLSA ZZZ") });
+    ConfereOrdem();
+    for (const QString& prefixo : { QStringLiteral("BOLSA %1"), QStringLiteral("BOLSA 000 %1") }) {
+        Sql(dm.db, QStringLiteral("BEGIN"));
+        for (int i = 0; i < 500; ++i)
+            InsereProduto(dm.db,
+                Produto { prefixo.arg(i, 3, 10, QLatin1Char('0')) + QLatin1Char('C'),
+                    prefixo.arg(i, 3, 10, QLatin1Char('0')) });
+        Sql(dm.db, QStringLiteral("COMMIT"));
+        ConfereOrdem();
+    }
+    ConfereBusca(QStringLiteral("BOLSA 1"));
+    // A queue with a large share of the table: all places given afresh.
+    Sql(dm.db, QStringLiteral("BEGIN"));
+    for (int i = 0; i < 1200; ++i)
+        InsereProduto(dm.db,
+            Produto { QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')),
+                QStringLiteral("GRAVATA %1").arg(i * 7 % 1200) });
+    Sql(dm.db, QStringLiteral("COMMIT"));
+    ConfereOrdem();
+    ConfereBusca(QStringLiteral("GRAVATA 1"));
+    EXPECT_EQ(Escalar(dm.db, QStringLiteral("SELECT min(ordem) FROM produtos_nome_ordem")).toLongLong(),
+        Escalar(dm.db,
+            QStringLiteral("SELECT min(ordem) FROM produtos_nome_ordem WHERE ordem > (SELECT min(ordem)"
+                           " FROM produtos_nome_ordem)"))
+                .toLongLong()
+            / 2);
 }
 
 // ---------------------------------------------------------------- customers
@@ -390,8 +592,8 @@ TEST_F(BuscaClienteSemAcentoTeste, NomesComESemAcentoNasDuasVias)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(PaginaClientes(dm, c.texto, kSempreIndice, c.uf), c.esperado) << "pelo índice";
-        EXPECT_EQ(PaginaClientes(dm, c.texto, kNuncaIndice, c.uf), c.esperado) << "nome a nome";
+        EXPECT_EQ(PaginaClientes(dm, c.texto, kComoOApp, c.uf), c.esperado) << "pelo índice";
+        EXPECT_EQ(PaginaClientes(dm, c.texto, kNomeANome, c.uf), c.esperado) << "nome a nome";
         MemTable t;
         QString erro;
         ASSERT_TRUE(GetCliente(dm, c.texto, c.uf, QString(), &t, &erro)) << erro.toStdString();
@@ -402,13 +604,13 @@ TEST_F(BuscaClienteSemAcentoTeste, NomesComESemAcentoNasDuasVias)
 TEST_F(BuscaClienteSemAcentoTeste, RepresentanteSoVeOsSeusTambemSemAcento)
 {
     dm.estado.UsuarioLogin = 8;
-    for (const int teto : { kSempreIndice, kNuncaIndice }) {
+    for (const Via via : { kComoOApp, kNomeANome }) {
         EXPECT_EQ(
-            PaginaClientes(dm, QStringLiteral("joão"), teto, {}, {}, 8), QStringList { QStringLiteral("2") });
-        EXPECT_EQ(PaginaClientes(dm, QStringLiteral("AGUIA"), teto, {}, {}, 8),
-            QStringList { QStringLiteral("5") });
+            PaginaClientes(dm, QStringLiteral("joão"), via, {}, {}, 8), QStringList { QStringLiteral("2") });
+        EXPECT_EQ(
+            PaginaClientes(dm, QStringLiteral("AGUIA"), via, {}, {}, 8), QStringList { QStringLiteral("5") });
         // The representative's list keeps the placeholder customer, by name.
-        EXPECT_EQ(PaginaClientes(dm, QString(), teto, QStringLiteral("PR"), QStringLiteral("CURITIBA"), 8),
+        EXPECT_EQ(PaginaClientes(dm, QString(), via, QStringLiteral("PR"), QStringLiteral("CURITIBA"), 8),
             (QStringList {
                 QString::number(10), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("7") }));
     }
@@ -441,9 +643,9 @@ TEST_F(BancoPedido, BuscaDeClientesComoAntesSoComAsVariantesAMais)
              QStringLiteral("A"), QString(), QStringLiteral("DOC7"), QStringLiteral("elisa"),
              QStringLiteral("_A 5"), QStringLiteral("NINGUEM") }) {
         SCOPED_TRACE(texto.toStdString());
-        const QStringList agora = PaginaClientes(dm, texto, kSempreIndice);
+        const QStringList agora = PaginaClientes(dm, texto, kComoOApp);
         EXPECT_EQ(agora, PaginaClientesEsperada(dm, texto));
-        EXPECT_EQ(PaginaClientes(dm, texto, kNuncaIndice), agora);
+        EXPECT_EQ(PaginaClientes(dm, texto, kNomeANome), agora);
         // Only the accent twin is new, and when found it takes one of the 50 places.
         const QStringList antesTodos = PaginaClientesLike(dm, texto);
         QStringList semVariantes = agora;
@@ -461,7 +663,7 @@ TEST_F(BancoPedido, BuscaDeClientesComoAntesSoComAsVariantesAMais)
 TEST_F(BancoPedido, IndiceDeClientesAcompanhaCadaMudanca)
 {
     InsereCliente(dm.db, 1, QStringLiteral("JOÃO DA SILVA"));
-    auto busca = [&](const QString& texto) { return PaginaClientes(dm, texto, kSempreIndice); };
+    auto busca = [&](const QString& texto) { return PaginaClientes(dm, texto, kComoOApp); };
     EXPECT_EQ(busca(QStringLiteral("JOAO")), QStringList { QStringLiteral("1") });
 
     Sql(dm.db, QStringLiteral("UPDATE clientes SET nome = 'CONCEIÇÃO MODAS' WHERE cliente_id = 1"));
@@ -480,6 +682,9 @@ TEST_F(BancoPedido, IndiceDeClientesAcompanhaCadaMudanca)
         QStringLiteral("INSERT OR REPLACE INTO clientes (cliente_id, codigo, nome, cidade, uf, func_cadastro,"
                        " mala_direta) VALUES (2, 100, 'ÓTICA NOVA', 'SAO PAULO', 'SP', 1, 'N')"));
     EXPECT_TRUE(busca(QStringLiteral("ANCORA")).isEmpty());
+    EXPECT_EQ(busca(QStringLiteral("OTICA")), QStringList { QStringLiteral("2") });
+    QString erro;
+    ASSERT_TRUE(AtualizaBuscaNome(dm.db, &erro)) << erro.toStdString();
     EXPECT_EQ(busca(QStringLiteral("OTICA")), QStringList { QStringLiteral("2") });
     EXPECT_EQ(Escalar(dm.db, QStringLiteral("SELECT count(*) FROM clientes_nome_busca")).toInt(), 1);
 

@@ -224,13 +224,14 @@ TEST_F(BuscaTeste, MesmoResultadoSemOsIndices)
 
 // ---------------------------------------------------------------- name index
 
-// Codes of one page of the free search, run as the app runs it; `teto` replaces the number of
-// matches up to which the names are read through the index (0: always read one by one).
-QStringList PaginaLivre(TDMConta& dm, const QString& texto, int pular, int teto)
+// Codes of one page of the free search, run as the app runs it, or (nomeANome) walking the names
+// one by one whatever the text.
+QStringList PaginaLivre(TDMConta& dm, const QString& texto, int pular, bool nomeANome)
 {
     Query q(dm.db, CatalogoSql::BuscaLivre());
-    VinculaBuscaLivre(q, texto, pular);
-    q.bind(QStringLiteral("teto"), teto);
+    VinculaBuscaLivre(dm.db, q, texto, pular);
+    if (nomeANome)
+        q.bind(QStringLiteral("usaIndice"), 0);
     QStringList codigos;
     while (q.next())
         codigos << q.value(QStringLiteral("CODIGO")).toString();
@@ -282,9 +283,9 @@ TEST_F(BuscaTeste, NomesPeloIndiceOuUmAUmDaoAsMesmasLinhas)
              QStringLiteral("INATIVA"), QStringLiteral("NADA DISSO") }) {
         for (const int pular : { 0, 30 }) {
             const QStringList esperado = PelaRegra(dm, texto, pular);
-            EXPECT_EQ(PaginaLivre(dm, texto, pular, 1000000), esperado)
+            EXPECT_EQ(PaginaLivre(dm, texto, pular, false), esperado)
                 << texto.toStdString() << " pular " << pular;
-            EXPECT_EQ(PaginaLivre(dm, texto, pular, 0), esperado)
+            EXPECT_EQ(PaginaLivre(dm, texto, pular, true), esperado)
                 << texto.toStdString() << " pular " << pular;
         }
     }
