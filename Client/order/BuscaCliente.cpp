@@ -8,6 +8,10 @@ namespace vendas {
 
 namespace {
 
+// Most customers of one representative for which their search walks their names in order rather
+// than reading the name index (measured with bench/catalogue).
+constexpr int kClientesParaAndar = 3000;
+
 bool Carrega(TDMConta& dm, bool doRepresentante, const QVariant& representante, const QString& valor,
     const QString& uf, const QString& cidade, MemTable* out, QString* erro)
 {
@@ -54,14 +58,14 @@ int LimiteClientes()
 
 QString SqlBuscaClientes(bool doRepresentante)
 {
-    // The rows of the list are chosen first (ids in name order), then read whole. Names take one
-    // of two ways, as in the product search: a text the name index serves reads the index in name
-    // order (BuscaNome.h) until the list is full, with the customers written since the index was
-    // last brought up to date read apart from the queue; other texts (short, with wildcards, or
-    // none at all) walk the names in order through clientes_nome_idx, or clientes_guia_nome_idx
-    // for a representative, which also carry the filter columns. Customers found by their
-    // document alone are added from clientes_cnpj_cpf_idx (an empty text matches every name, so it
-    // adds nothing there).
+    // The rows of the list are chosen first (ids in name order), then read whole. Names take one of
+    // two ways, as in the product search: a text the name index serves reads the index in name order
+    // (BuscaNome.h) until the list is full, with the customers written since the index was last
+    // brought up to date read apart from the queue; other texts (short, with wildcards, or none at
+    // all, and a representative's search when they have few customers) walk the names in order through
+    // clientes_nome_idx, or clientes_guia_nome_idx for a representative, which also carry the filter
+    // columns. Customers found by their document alone are added from clientes_cnpj_cpf_idx (an empty
+    // text matches every name, so it adds nothing there).
     const QString filtros = QStringLiteral(" AND (coalesce(:uf, '') = '' OR n.uf = :uf)"
                                            " AND (coalesce(:cidade, '') = '' OR n.cidade = :cidade) %1")
                                 .arg(doRepresentante ? QStringLiteral("AND n.guia = :guia")
@@ -107,7 +111,21 @@ QString SqlBuscaClientes(bool doRepresentante)
 void VinculaBuscaClientes(Db& db, Query& q, bool doRepresentante, const QVariant& representante,
     const QString& valor, const QString& uf, const QString& cidade)
 {
-    const BuscaPorNome nome = PreparaBuscaPorNome(db, IndiceNomeClientes(), valor);
+    BuscaPorNome nome = PreparaBuscaPorNome(db, IndiceNomeClientes(), valor);
+    // A representative's list holds only their own customers. The name index lists the matches
+    // of every representative, and stops only when the list is full: for one with a small share
+    // of the customers it reads nearly all the matches. Walking that representative's own names
+    // (clientes_guia_nome_idx) reads at most their customers, which is quicker up to a few
+    // thousand of them.
+    if (doRepresentante && nome.usaIndice) {
+        Query conta(db,
+            QStringLiteral(
+                "SELECT count(*) FROM (SELECT 1 FROM clientes WHERE guia = :guia LIMIT :teto + 1)"));
+        conta.bind(QStringLiteral("guia"), representante).bind(QStringLiteral("teto"), kClientesParaAndar);
+        QVariant n;
+        if (conta.primeiroValor(&n) && n.toInt() <= kClientesParaAndar)
+            nome.usaIndice = false;
+    }
     q.bind(QStringLiteral("padrao"), nome.padrao)
         .bind(QStringLiteral("usaIndice"), nome.usaIndice ? 1 : 0)
         .bind(QStringLiteral("frase"), nome.frase)

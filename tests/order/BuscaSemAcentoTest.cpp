@@ -15,8 +15,10 @@ namespace vendas::teste_pedido {
 namespace {
 
 // The ways a name search can take: as the app takes it (through the name index for texts of
-// three characters or more), or walking the names one by one whatever the text.
-enum Via { kComoOApp, kNomeANome };
+// three characters or more), or walking the names one by one whatever the text; for customers
+// also through the name index whenever it serves the text, which the app skips for a
+// representative with few customers.
+enum Via { kComoOApp, kNomeANome, kPeloIndice };
 
 // Codes of one page of the free search as the app runs it, or walking the names.
 QStringList PaginaProdutos(TDMConta& dm, const QString& texto, int pular, Via via)
@@ -80,6 +82,9 @@ QStringList PaginaClientes(TDMConta& dm, const QString& texto, Via via, const QS
     VinculaBuscaClientes(dm.db, q, doRepresentante, representante, texto, uf, cidade);
     if (via == kNomeANome)
         q.bind(QStringLiteral("usaIndice"), 0);
+    if (via == kPeloIndice)
+        q.bind(
+            QStringLiteral("usaIndice"), PreparaBuscaPorNome(dm.db, IndiceNomeClientes(), texto).usaIndice);
     QStringList ids;
     while (q.next())
         ids << q.value(QStringLiteral("cliente_id")).toString();
@@ -604,7 +609,7 @@ TEST_F(BuscaClienteSemAcentoTeste, NomesComESemAcentoNasDuasVias)
 TEST_F(BuscaClienteSemAcentoTeste, RepresentanteSoVeOsSeusTambemSemAcento)
 {
     dm.estado.UsuarioLogin = 8;
-    for (const Via via : { kComoOApp, kNomeANome }) {
+    for (const Via via : { kComoOApp, kNomeANome, kPeloIndice }) {
         EXPECT_EQ(
             PaginaClientes(dm, QStringLiteral("joão"), via, {}, {}, 8), QStringList { QStringLiteral("2") });
         EXPECT_EQ(
