@@ -9,7 +9,7 @@
 // written as base + mark) are dropped. Every other character stays as it is, so the LIKE
 // wildcards "%" and "_" keep their meaning in a folded pattern.
 //
-// The name indexes (order/IndicesCatalogo.h) fold with SQLite's own rule, which joins at least
+// The name indexes (order/BuscaNome.h) fold with SQLite's own rule, which joins at least
 // the letters joined here; that is what lets them list every name this folding matches.
 
 #include <QString>

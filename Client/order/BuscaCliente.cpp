@@ -8,8 +8,8 @@ namespace vendas {
 
 namespace {
 
-// Most customers of one representative for which their search walks their names in order rather
-// than reading the name index (measured with bench/catalogue).
+// Most customers of one representative, or of one state, for which a search restricted to them
+// walks their names in order rather than reading the name index (measured with bench/catalogue).
 constexpr int kClientesParaAndar = 3000;
 
 bool Carrega(TDMConta& dm, bool doRepresentante, const QVariant& representante, const QString& valor,
@@ -62,10 +62,11 @@ QString SqlBuscaClientes(bool doRepresentante)
     // two ways, as in the product search: a text the name index serves reads the index in name order
     // (BuscaNome.h) until the list is full, with the customers written since the index was last
     // brought up to date read apart from the queue; other texts (short, with wildcards, or none at
-    // all, and a representative's search when they have few customers) walk the names in order through
-    // clientes_nome_idx, or clientes_guia_nome_idx for a representative, which also carry the filter
-    // columns. Customers found by their document alone are added from clientes_cnpj_cpf_idx (an empty
-    // text matches every name, so it adds nothing there).
+    // all), and any text in a search restricted to a representative or a state with few customers,
+    // walk the names in order through clientes_nome_idx, clientes_guia_nome_idx for a representative
+    // or clientes_uf_nome_idx for a state, which also carry the filter columns. Customers found by
+    // their document alone are added from clientes_cnpj_cpf_idx (an empty text matches every name, so
+    // it adds nothing there).
     const QString filtros = QStringLiteral(" AND (coalesce(:uf, '') = '' OR n.uf = :uf)"
                                            " AND (coalesce(:cidade, '') = '' OR n.cidade = :cidade) %1")
                                 .arg(doRepresentante ? QStringLiteral("AND n.guia = :guia")
@@ -95,7 +96,13 @@ QString SqlBuscaClientes(bool doRepresentante)
         "    SELECT n.nome, n.cliente_id FROM clientes n"
         "     WHERE sem_acento_like(n.nome, :padrao)%1"
         "     ORDER BY n.nome, n.cliente_id"
-        "     LIMIT CASE WHEN :usaIndice = 1 THEN 0 ELSE :limite END)"
+        "     LIMIT CASE WHEN :usaIndice = 0 AND coalesce(:uf, '') = '' THEN :limite ELSE 0 END)"
+        "   UNION ALL"
+        "   SELECT * FROM ("
+        "    SELECT n.nome, n.cliente_id FROM clientes n"
+        "     WHERE n.uf = :uf AND sem_acento_like(n.nome, :padrao)%1"
+        "     ORDER BY n.nome, n.cliente_id"
+        "     LIMIT CASE WHEN :usaIndice = 0 AND coalesce(:uf, '') <> '' THEN :limite ELSE 0 END)"
         "   UNION ALL"
         "   SELECT * FROM ("
         "    SELECT n.nome, n.cliente_id FROM clientes n"
@@ -117,15 +124,18 @@ void VinculaBuscaClientes(Db& db, Query& q, bool doRepresentante, const QVariant
     // of the customers it reads nearly all the matches. Walking that representative's own names
     // (clientes_guia_nome_idx) reads at most their customers, which is quicker up to a few
     // thousand of them.
-    if (doRepresentante && nome.usaIndice) {
+    // The same holds for a state: its own names are walked through clientes_uf_nome_idx.
+    auto poucos = [&db](const char* coluna, const QVariant& valor) {
         Query conta(db,
-            QStringLiteral(
-                "SELECT count(*) FROM (SELECT 1 FROM clientes WHERE guia = :guia LIMIT :teto + 1)"));
-        conta.bind(QStringLiteral("guia"), representante).bind(QStringLiteral("teto"), kClientesParaAndar);
+            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM clientes WHERE %1 = :valor LIMIT :teto + 1)")
+                .arg(QLatin1String(coluna)));
+        conta.bind(QStringLiteral("valor"), valor).bind(QStringLiteral("teto"), kClientesParaAndar);
         QVariant n;
-        if (conta.primeiroValor(&n) && n.toInt() <= kClientesParaAndar)
-            nome.usaIndice = false;
-    }
+        return conta.primeiroValor(&n) && n.toInt() <= kClientesParaAndar;
+    };
+    if (nome.usaIndice
+        && ((doRepresentante && poucos("guia", representante)) || (!uf.isEmpty() && poucos("uf", uf))))
+        nome.usaIndice = false;
     q.bind(QStringLiteral("padrao"), nome.padrao)
         .bind(QStringLiteral("usaIndice"), nome.usaIndice ? 1 : 0)
         .bind(QStringLiteral("frase"), nome.frase)

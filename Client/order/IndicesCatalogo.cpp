@@ -28,12 +28,14 @@ const QStringList& IndicesCatalogo()
             "CREATE INDEX IF NOT EXISTS produtos_nome_idx ON produtos (nome, codigo) WHERE inativo = 'N'"),
         // Customer search: the names in list order (name, then id) with the columns of the
         // filters (state, city, representative), so that walking the names tests the filters
-        // without reading the rows; the same for one representative's customers; and the
-        // document, looked up exactly.
+        // without reading the rows; the same for one representative's customers and for one
+        // state's; and the document, looked up exactly.
         QStringLiteral("CREATE INDEX IF NOT EXISTS clientes_nome_idx"
                        " ON clientes (nome, cliente_id, uf, cidade, guia)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS clientes_guia_nome_idx"
                        " ON clientes (guia, nome, cliente_id, uf, cidade)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS clientes_uf_nome_idx"
+                       " ON clientes (uf, nome, cliente_id, cidade, guia)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS clientes_cnpj_cpf_idx ON clientes (cnpj_cpf)"),
     };
     return indices;

@@ -17,7 +17,7 @@ namespace {
 // The ways a name search can take: as the app takes it (through the name index for texts of
 // three characters or more), or walking the names one by one whatever the text; for customers
 // also through the name index whenever it serves the text, which the app skips for a
-// representative with few customers.
+// representative or a state with few customers.
 enum Via { kComoOApp, kNomeANome, kPeloIndice };
 
 // Codes of one page of the free search as the app runs it, or walking the names.
@@ -599,6 +599,7 @@ TEST_F(BuscaClienteSemAcentoTeste, NomesComESemAcentoNasDuasVias)
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(PaginaClientes(dm, c.texto, kComoOApp, c.uf), c.esperado) << "pelo índice";
         EXPECT_EQ(PaginaClientes(dm, c.texto, kNomeANome, c.uf), c.esperado) << "nome a nome";
+        EXPECT_EQ(PaginaClientes(dm, c.texto, kPeloIndice, c.uf), c.esperado) << "pelo índice sempre";
         MemTable t;
         QString erro;
         ASSERT_TRUE(GetCliente(dm, c.texto, c.uf, QString(), &t, &erro)) << erro.toStdString();
