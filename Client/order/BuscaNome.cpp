@@ -302,6 +302,16 @@ const IndiceNome& IndiceNomeClientes()
     return i;
 }
 
+bool TabelaDeIndiceDeNomes(const QString& nome)
+{
+    const QString n = nome.toLower();
+    for (const IndiceNome* ind : { &IndiceNomeProdutos(), &IndiceNomeClientes() })
+        if (n == ind->tabela || n.startsWith(ind->tabela + QLatin1Char('_')) || n == ind->termos
+            || n == ind->ordem || n == ind->fila)
+            return true;
+    return false;
+}
+
 QStringList DefinicaoIndiceNome(const IndiceNome& ind)
 {
     // The full-text table keeps no copy of the names ("content=''") and deletes by rowid alone

@@ -41,6 +41,10 @@ struct IndiceNome {
 const IndiceNome& IndiceNomeProdutos(); // produtos_nome_busca: active products, ties by codigo
 const IndiceNome& IndiceNomeClientes(); // clientes_nome_busca: every customer, ties by cliente_id
 
+// True for a table that belongs to a name index (the full-text table and the tables it keeps its
+// data in, its list of trigrams, the queue, the order table): an index, not part of the layout.
+bool TabelaDeIndiceDeNomes(const QString& nome);
+
 // The statements that make one name index: the full-text table, its list of trigrams, the
 // queue, the order table and its index, then the triggers. A file whose index differs from these
 // (an older version, a table recreated) gets it again.
