@@ -279,11 +279,12 @@ start() {
   python3 scripts/ini-demo.py escrever "$ini" "$STACK/vendas-demo.ini" \
     "servidor/url_base_site=http://127.0.0.1:$PORTA_SITE" "servidor/porta_middleware=$PORTA_MIDDLEWARE" \
     "diretorio/porta=$PORTA_MARIADB" "site/host_web=127.0.0.1:$PORTA_SITE_TLS" \
-    "site/arquivo_ca=$STACK/tls/certificado.pem"
+    "site/arquivo_ca=$STACK/tls/certificado.pem" "cnpj/host=127.0.0.1" "cnpj/porta=$PORTA_SITE"
   local u; u=$(python3 scripts/ini-demo.py ler "$STACK/impressao.ini" impressao usuario)
   log "impressão: servidor 127.0.0.1 porta $PORTA_IMPRESSAO, usuário $u (senha em config/impressao-demo.ini); recibos em $STACK/impressao/spool"
   log "restauração: copie uma base para $STACK/restore/<identificador do aparelho>/vendas.db"
   log "pronto: site http://127.0.0.1:$PORTA_SITE, diretório 127.0.0.1:$PORTA_MARIADB$([ -f "$STACK/middleware.pid" ] && echo ", middleware http://127.0.0.1:$PORTA_MIDDLEWARE")"
+  log "consulta de CNPJ (cadastro de clientes): 55.666.777/0001-81 e 66.777.888/0001-81 respondem; outro CNPJ válido dá HTTP 500"
   log "demonstração: empresa CNPJ 11.222.333/0001-81; usuário DEMO, senha DEMO123; representante 123.456.789-09, senha rep123"
 }
 
