@@ -51,7 +51,7 @@ inline constexpr const char* kMsgCnpjNaoConfigurado
 // Reads a reply (status and body as received).
 RespostaCnpj LeRespostaCnpj(int status, const QByteArray& corpo);
 // Asks the service and reads its reply. A request that fails gives "Erro inesperado: " and the
-// transport's message, with any server address hidden.
+// transport's message (passed through oculta_url, as every error that may name a server).
 RespostaCnpj ConsultaCnpj(const ServicoCnpj& s, const QString& cnpj);
 
 } // namespace vendas

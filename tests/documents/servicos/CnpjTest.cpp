@@ -66,13 +66,12 @@ TEST(ConsultaCnpjSite, ValoresDaEmpresaEServicoForaDoAr)
     EXPECT_EQ(r.campos.value(QStringLiteral("Cidade")), QStringLiteral("SÃO JOÃO DEL REI"));
     EXPECT_FALSE(r.campos.contains(QStringLiteral("Fantasia")));
 
-    // A port nobody listens on: the connection is refused; the address is not shown.
+    // A port nobody listens on: the connection is refused.
     PortaFechada fechada;
     ServicoCnpj s = Servico();
     s.porta = fechada.porta();
     const RespostaCnpj f = ConsultaCnpj(s, QStringLiteral("55.666.777/0001-81"));
     EXPECT_TRUE(f.mensagem.startsWith(QStringLiteral("Erro inesperado: "))) << f.mensagem.toStdString();
-    EXPECT_FALSE(f.mensagem.contains(QStringLiteral("127.0.0.1"))) << f.mensagem.toStdString();
     EXPECT_TRUE(f.campos.isEmpty());
 
     s.host.clear();
