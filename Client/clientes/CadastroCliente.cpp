@@ -27,7 +27,7 @@ QVariant TextoOuNulo(const QString& t)
 
 QVariant TextoComAspasOuNulo(const QString& t)
 {
-    const QString s = TrocaAspas(t.trimmed());
+    const QString s = AspasSimplesEmDuplas(t.trimmed());
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
@@ -88,7 +88,7 @@ CampoFaltando CampoObrigatorioFaltando(const FormCliente& f)
     return {};
 }
 
-QString TrocaAspas(const QString& texto)
+QString AspasSimplesEmDuplas(const QString& texto)
 {
     QString s = texto;
     s.replace(QLatin1Char('\''), QLatin1Char('"'));
@@ -145,8 +145,8 @@ ResultadoGravacao GravaCliente(TDMConta& dm, const FormCliente& f, int codigoCli
         simples = QStringLiteral("S");
     else if (f.pessoaJuridica && f.mei)
         simples = QStringLiteral("M");
-    const QString fantasia = TrocaAspas(f.fantasia.trimmed());
-    const QString nome = TrocaAspas(f.nome.trimmed());
+    const QString fantasia = AspasSimplesEmDuplas(f.fantasia.trimmed());
+    const QString nome = AspasSimplesEmDuplas(f.nome.trimmed());
 
     const QString sql = novo
         ? QStringLiteral(

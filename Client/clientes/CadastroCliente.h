@@ -35,7 +35,7 @@ struct CampoFaltando {
 CampoFaltando CampoObrigatorioFaltando(const FormCliente& f);
 
 // Values as stored.
-QString TrocaAspas(const QString& texto); // every ' becomes "
+QString AspasSimplesEmDuplas(const QString& texto); // every ' becomes "
 int NumeroEndereco(const QString& texto); // digits of "0" + text: "S/N" gives 0
 QString CepGravado(const QString& texto); // 8 digits as 99999-999, any other count bare
 // "dd/mm/yyyy" as a date: an empty box gives a null date (valid = true); anything else that is not

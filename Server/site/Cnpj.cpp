@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 namespace vendas::site {
 
@@ -51,7 +50,7 @@ void Json(httplib::Response& res, int status, const QJsonObject& o)
 
 void RegistraCnpj(httplib::Server& srv, const QString& usuario, const QString& senha)
 {
-    srv.Get(R"(/datasnap/rest/TServerMethods1/pega_cnpj/([^/]+))",
+    srv.Get(R"(/datasnap/rest/TServerMethods1/pega_cnpj/(.+))",
         [usuario, senha](const httplib::Request& req, httplib::Response& res) {
             if (!Autorizado(req, usuario, senha)) {
                 res.status = 401;
@@ -59,7 +58,8 @@ void RegistraCnpj(httplib::Server& srv, const QString& usuario, const QString& s
                 res.set_content("não autorizado", "text/plain; charset=utf-8");
                 return;
             }
-            const QString cnpj = QUrl::fromPercentEncoding(QByteArray::fromStdString(req.matches[1].str()));
+            // The server has already decoded the path: the CNPJ comes with its "/".
+            const QString cnpj = QString::fromStdString(req.matches[1].str());
             QString conferido = cnpj;
             if (!ValidaCNPJ_CPF(conferido) || conferido.size() != 18) {
                 Json(

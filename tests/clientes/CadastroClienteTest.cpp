@@ -6,6 +6,7 @@
 
 #include "clientes/ConsultaCnpj.h"
 #include "clientes/ListasEscolha.h"
+#include "common/Clock.h"
 #include "order/OrderFixture.h"
 
 namespace vendas::teste_pedido {
@@ -87,7 +88,7 @@ TEST(CadastroValores, NumeroCepEDataComoGravados)
     EXPECT_EQ(CepGravado(QStringLiteral("86010000")), QStringLiteral("86010-000"));
     EXPECT_EQ(CepGravado(QStringLiteral("86010-000")), QStringLiteral("86010-000"));
     EXPECT_EQ(CepGravado(QStringLiteral("8601")), QStringLiteral("8601"));
-    EXPECT_EQ(TrocaAspas(QStringLiteral("D'ÁVILA")), QStringLiteral("D\"ÁVILA"));
+    EXPECT_EQ(AspasSimplesEmDuplas(QStringLiteral("D'ÁVILA")), QStringLiteral("D\"ÁVILA"));
     bool ok = false;
     EXPECT_EQ(DataDoForm(QStringLiteral("03/04/1990"), &ok).toDate(), QDate(1990, 4, 3));
     EXPECT_TRUE(ok);

@@ -344,7 +344,8 @@ void Clientes(Visitante& v, const QSize& tamanho)
     f.MudaPagina(P::Cliente);
     auto abre = [&](QDialog* tela) {
         f.AbreTela(tela);
-        QTest::qWaitFor([tela] { return tela->isVisible(); }, 5000);
+        if (!QTest::qWaitFor([tela] { return tela->isVisible(); }, 5000))
+            qWarning("%s não apareceu", qPrintable(tela->objectName()));
         QApplication::processEvents();
         return tela;
     };
