@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace vendas {
 
@@ -25,12 +26,15 @@ namespace {
 QWidget* LinhaFiltro(const QString& rotulo, const QString& nomeLista, const QString& nomeLimpa, QWidget* pai,
     QComboBox** lista, QToolButton** limpa)
 {
+    // The caption sits above the list, so that a long city name keeps the row's width.
     auto* w = new QWidget(pai);
-    auto* l = new QHBoxLayout(w);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    v->addWidget(Estilo::Rotulo(rotulo, w));
+    auto* l = new QHBoxLayout;
     l->setContentsMargins(0, 0, 0, 0);
-    QLabel* r = Estilo::Rotulo(rotulo, w);
-    r->setMinimumWidth(64);
-    l->addWidget(r);
+    v->addLayout(l);
     *lista = new QComboBox(w);
     (*lista)->setObjectName(nomeLista);
     (*lista)->setMinimumHeight(Estilo::kAlvoToque);
