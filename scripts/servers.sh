@@ -326,11 +326,13 @@ start() {
     "diretorio/host:=DIR_HOST" "diretorio/porta:=DIR_PORTA" "diretorio/base:=DIR_BASE" \
     "diretorio/usuario:=DIR_USUARIO" "diretorio/senha:=DIR_SENHA" \
     "email/host=127.0.0.1" "email/porta=$PORTA_SMTP" "email/arquivo_ca=$STACK/smtp/smtp.crt" \
+    "cnpj/host=127.0.0.1" "cnpj/porta=$PORTA_SITE" \
     || { log "não foi possível gravar $STACK/vendas-demo.ini"; stop; return 1; }
   local u; u=$(python3 scripts/ini-demo.py ler "$STACK/impressao.ini" impressao usuario)
   log "impressão: servidor 127.0.0.1 porta $PORTA_IMPRESSAO, usuário $u (senha em config/impressao-demo.ini); recibos em $STACK/impressao/spool"
   log "restauração: copie uma base para $STACK/restore/<identificador do aparelho>/vendas.db"
   log "pronto: site http://127.0.0.1:$PORTA_SITE, diretório 127.0.0.1:$PORTA_MARIADB$([ -f "$STACK/middleware.pid" ] && echo ", middleware http://127.0.0.1:$PORTA_MIDDLEWARE"), email 127.0.0.1:$PORTA_SMTP (mensagens em $STACK/smtp/mensagens)"
+  log "consulta de CNPJ (cadastro de clientes): 55.666.777/0001-81 e 66.777.888/0001-81 respondem; outro CNPJ válido dá HTTP 500"
   log "demonstração: empresa CNPJ 11.222.333/0001-81; usuário DEMO, senha DEMO123; representante 123.456.789-09, senha rep123"
 }
 

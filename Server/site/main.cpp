@@ -5,7 +5,8 @@
 //       serves until SIGTERM/SIGINT; --porta 0 picks a free port; --pronto writes the port
 //       to ARQUIVO once listening. With --porta-tls the same services are also served over HTTPS
 //       (the PDF service and the restore files are reached that way); --pdf-config names the INI
-//       file whose [pdf] usuario and senha the PDF service accepts.
+//       file whose [pdf] usuario and senha the PDF service accepts, and whose [cnpj] usuario and
+//       senha the company-data lookup accepts.
 //   vendas-site --gera-modelos PASTA --cores "#rrggbb,..." [--formas a,b,...]
 //       renders the garment pictures the demo photo trees link to, and exits.
 
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
         return Erro(QStringLiteral(
             "uso: vendas-site --porta N [--fotos PASTA] [--restore PASTA] [--pdf-config ARQUIVO]"
             " [--pronto ARQUIVO] [--porta-tls N --certificado PEM --chave PEM [--pronto-tls ARQUIVO]]"));
-    QString usuarioPdf, senhaPdf, erro;
+    QString usuarioPdf, senhaPdf, usuarioCnpj, senhaCnpj, erro;
     const QString pdfConfig = Valor(args, QStringLiteral("--pdf-config"));
     if (!pdfConfig.isEmpty()) {
         vendas::Ini ini;
@@ -117,6 +118,8 @@ int main(int argc, char** argv)
             return Erro(erro);
         usuarioPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("usuario"));
         senhaPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("senha"));
+        usuarioCnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("usuario"));
+        senhaCnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("senha"));
     }
     const QString fotos = Valor(args, QStringLiteral("--fotos"));
     const QString restore = Valor(args, QStringLiteral("--restore"));
@@ -128,6 +131,7 @@ int main(int argc, char** argv)
         if (!restore.isEmpty())
             vendas::site::RegistraRestauracao(srv, restore);
         vendas::site::RegistraPdf(srv, usuarioPdf, senhaPdf);
+        vendas::site::RegistraCnpj(srv, usuarioCnpj, senhaCnpj);
         srv.set_payload_max_length(8 * 1024 * 1024);
         srv.Get("/saude",
             [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });

@@ -40,6 +40,7 @@ class Scanner;
 class ReciboPedido;
 class ServidorImpressao;
 struct LeituraCodigo;
+struct PadroesCliente;
 
 class TFormPrincipal : public QWidget {
     Q_OBJECT
@@ -231,6 +232,9 @@ public:
     void EdtRepresentanteClick();
     void EdtTransportadoraClick();
     void EdtPrazoClick();
+    // A customer picked by the customer search: its codes go into the session and its document,
+    // name and defaults onto the header page.
+    void AplicaClienteEscolhido(const PadroesCliente& c);
 
     // ---- Product and quantity pages (uClientPrincipal_Produto.cpp, uClientPrincipal_Quantidade.cpp)
     // Their working data (results, paging, thumbnails, chosen product, scanner), created on

@@ -1,6 +1,9 @@
 #include "support/TelasApp.h"
 
 #include "FixturePedido.h"
+#include "clientes/ui/UPesquisaCliente.h"
+#include "clientes/ui/UPesquisaListas.h"
+#include "clientes/ui/uIncluiCliente.h"
 #include "common/Clock.h"
 #include "order/ui/Pergunta.h"
 #include "order/ui/UDesconto_Frete.h"
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -323,13 +327,68 @@ void Grade(Visitante& v, const QSize& tamanho)
     delete g;
 }
 
+// The customer search with its state and city filters, the registration of a company filled in
+// (and of a person, shorter) and the three pick lists, each over the main screen as the app opens it.
+void Clientes(Visitante& v, const QSize& tamanho)
+{
+    RelogioFixo relogio;
+    Ambiente a;
+    a.Provisiona();
+    Cadastros(a);
+    a.Sql(QStringLiteral(
+        "insert into clientes (cliente_id, codigo, nome, fantasia, cnpj_cpf, cidade, uf, func_cadastro,"
+        " mala_direta) values (2, null, 'JOÃO DA SILVA COMÉRCIO DE MODAS E CONFECÇÕES LTDA',"
+        " 'MODAS JOÃO', '111.444.777-35', 'SÃO JOSÉ DOS CAMPOS', 'SP', 1, 'S')"));
+    TFormPrincipal& f = Inicia(a, tamanho);
+    f.estado.AtendenteNome = QStringLiteral("ANA PAULA VENDAS");
+    f.MudaPagina(P::Cliente);
+    auto abre = [&](QDialog* tela) {
+        f.AbreTela(tela);
+        if (!QTest::qWaitFor([tela] { return tela->isVisible(); }, 5000))
+            qWarning("%s não apareceu", qPrintable(tela->objectName()));
+        QApplication::processEvents();
+        return tela;
+    };
+
+    auto* pesquisa = static_cast<TPesquisaCliente*>(abre(new TPesquisaCliente(f)));
+    v.Tela("24_pesquisa_cliente", *pesquisa);
+    pesquisa->ComboBoxUF->setCurrentText(QStringLiteral("SP"));
+    pesquisa->ComboBoxCidade->setCurrentText(QStringLiteral("SÃO JOSÉ DOS CAMPOS"));
+    pesquisa->Pesquisa();
+    v.Tela("25_pesquisa_cliente_filtros", *pesquisa);
+    pesquisa->done(QDialog::Rejected);
+
+    auto* cadastro = static_cast<TIncluiCliente*>(abre(new TIncluiCliente(f)));
+    v.Tela("26_cadastro_pessoa", *cadastro);
+    cadastro->RadioButtonPJ->click();
+    cadastro->EdtCnpjCpf->setText(QStringLiteral("55.666.777/0001-81"));
+    cadastro->EdtNome->setText(QStringLiteral("MODAS ESTRELA DO SUL COMÉRCIO DE CONFECÇÕES LTD"));
+    cadastro->EdtFantasia->setText(QStringLiteral("ESTRELA DO SUL"));
+    cadastro->EdtEndereco->setText(QStringLiteral("RUA DAS PALMEIRAS"));
+    cadastro->EdtCidade->setText(QStringLiteral("MARINGÁ"));
+    cadastro->LabelAguarde->show();
+    v.Tela("27_cadastro_empresa", *cadastro);
+    cadastro->LabelAguarde->hide();
+    cadastro->VertScrollBox->ensureWidgetVisible(cadastro->EdtCelular);
+    v.Tela("28_cadastro_empresa_fim", *cadastro);
+    cadastro->done(QDialog::Rejected);
+
+    v.Tela("29_lista_representante", *abre(new TPesquisaRepresentante(f)));
+    f.findChild<TPesquisaRepresentante*>()->done(QDialog::Rejected);
+    v.Tela("30_lista_transportadora", *abre(new TPesquisaTransportadora(f)));
+    f.findChild<TPesquisaTransportadora*>()->done(QDialog::Rejected);
+    v.Tela("31_lista_prazo", *abre(new TPesquisaPrazo(f)));
+    f.findChild<TPesquisaPrazo*>()->done(QDialog::Rejected);
+    QApplication::processEvents();
+}
+
 } // namespace
 
 void PercorreTelas(const QList<QSize>& tamanhos, const VisitaTela& visita)
 {
     for (const QSize& t : tamanhos) {
         Visitante v(visita, t);
-        for (auto cenario : { &Entrada, &Cabecalho, &Pedido, &Produto, &Grade }) {
+        for (auto cenario : { &Entrada, &Cabecalho, &Pedido, &Produto, &Grade, &Clientes }) {
             cenario(v, t);
             if (QTest::currentTestFailed())
                 return;
