@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScroller>
@@ -46,6 +47,10 @@ QPixmap Amostra(const QString& corHtml)
     }
     QPixmap p(22, 16);
     p.fill(cor);
+    // A thin grey edge keeps a white swatch visible on the white list.
+    QPainter pt(&p);
+    pt.setPen(QColor(0x9A, 0xA4, 0xAE));
+    pt.drawRect(0, 0, p.width() - 1, p.height() - 1);
     return p;
 }
 
@@ -182,10 +187,10 @@ void TMostraEstoque::Carrega()
         sw->setPixmap(amostra);
         sw->setFixedSize(22, 16);
         g->addWidget(sw, 0, 0);
-        auto* cor = Rot(
-            linha, QStringLiteral("COR"), QStringLiteral("Cor: ") + l.codCor + QLatin1Char(' ') + l.nome);
-        cor->setMinimumWidth(1);
-        cor->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A long colour name ends in an ellipsis; the row keeps its height.
+        auto* cor = new TRotuloElidido(linha);
+        cor->setObjectName(QStringLiteral("COR"));
+        cor->setText(QStringLiteral("Cor: ") + l.codCor + QLatin1Char(' ') + l.nome);
         g->addWidget(cor, 0, 1);
         g->addWidget(Rot(linha, QStringLiteral("TAMANHO"), l.tamanho), 0, 2);
         auto* saldo = Rot(linha, QStringLiteral("SALDO"),

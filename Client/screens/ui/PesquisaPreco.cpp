@@ -173,7 +173,8 @@ TPesquisaPreco::TPesquisaPreco(TFormPrincipal& principal, QWidget* pai)
     // Buttons at the foot, outside the scroll box.
     auto* pe = new QWidget(this);
     pe->setObjectName(QStringLiteral("RodapePreco"));
-    auto* lb = new QHBoxLayout(pe);
+    // Two rows, so that a narrow phone fits the three buttons shown at a time.
+    auto* lb = new QGridLayout(pe);
     lb->setContentsMargins(12, 8, 12, 8);
     BtnProdutoVoltar = new QPushButton(QStringLiteral("Voltar"), pe);
     BtnProdutoVoltar->setObjectName(QStringLiteral("BtnProdutoVoltar"));
@@ -184,10 +185,12 @@ TPesquisaPreco::TPesquisaPreco(TFormPrincipal& principal, QWidget* pai)
     buttoncontinua = new QPushButton(QStringLiteral("Continuar"), pe);
     buttoncontinua->setObjectName(QStringLiteral("buttoncontinua"));
     buttoncontinua->setProperty("papel", "primario");
-    for (QPushButton* b : { BtnProdutoVoltar, ButtonEstoque, buttonpause, buttoncontinua }) {
+    for (QPushButton* b : { BtnProdutoVoltar, ButtonEstoque, buttonpause, buttoncontinua })
         b->setMinimumHeight(Estilo::kAlvoToque);
-        lb->addWidget(b);
-    }
+    lb->addWidget(ButtonEstoque, 0, 0);
+    lb->addWidget(buttonpause, 0, 1);
+    lb->addWidget(buttoncontinua, 0, 1);
+    lb->addWidget(BtnProdutoVoltar, 1, 0, 1, 2);
     raiz->addWidget(pe);
 
     TimerEsperaPreco = new QTimer(this);

@@ -38,7 +38,7 @@ TFormVisualizaFotos::TFormVisualizaFotos(TFormPrincipal& principal, OrigemFotos 
     Image2 = new QToolButton(cab);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setProperty("papel", "cabecalho");
-    Image2->setIcon(Estilo::Icone(QStringLiteral("excluir"), Qt::white));
+    Image2->setIcon(Estilo::Icone(QStringLiteral("voltar"), Qt::white));
     Image2->setIconSize(QSize(28, 28));
     Image2->setMinimumSize(Estilo::kAlvoToque, Estilo::kAlvoToque);
     Image2->setToolTip(QStringLiteral("Fechar"));

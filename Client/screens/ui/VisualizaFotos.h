@@ -38,6 +38,9 @@ public:
 
     void Timer_fotoTimer();
     void Image2Click();
+    // A downloaded photo for `slot` arrives: decoded, it becomes the next row (an undecodable
+    // body adds nothing).
+    void AdicionaFoto(int slot, const QByteArray& corpo);
 
     // Rows shown so far; true once the loading ended (overlay hidden).
     int Fotos() const;
@@ -53,7 +56,6 @@ protected:
     void resizeEvent(QResizeEvent* ev) override;
 
 private:
-    void AdicionaFoto(int slot, const QByteArray& corpo);
     void Termina();
 
     TFormPrincipal& principal_;
