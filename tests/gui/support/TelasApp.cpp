@@ -334,8 +334,7 @@ void Grade(Visitante& v, const QSize& tamanho)
 template <typename T> T* MostraTela(TFormPrincipal& f, T* tela)
 {
     f.AbreTela(tela);
-    QTest::qWaitFor([tela] { return tela->isVisible(); }, 5000);
-    if (!tela->isVisible()) {
+    if (!QTest::qWaitFor([tela] { return tela->isVisible(); }, 5000)) {
         QTest::qFail("a tela não apareceu", __FILE__, __LINE__);
         return nullptr;
     }
