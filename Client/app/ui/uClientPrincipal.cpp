@@ -10,6 +10,8 @@
 #include "pages/ui/PaginaPedido.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
+#include "screens/ui/PesquisaPreco.h"
+#include "screens/ui/VisualizaFotos.h"
 #include "ui/Loading.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -54,6 +56,9 @@ TFormPrincipal::TFormPrincipal(TDMConta& dmConta, QWidget* pai)
     impressoraPadrao_ = std::make_unique<ImpressoraRest>();
     ReciboImpressao = reciboPadrao_.get();
     ServidorDeImpressao = impressoraPadrao_.get();
+    telas.PesquisaPreco = [](TFormPrincipal& f) -> QDialog* { return new TPesquisaPreco(f); };
+    telas.VisualizaFotos
+        = [](TFormPrincipal& f) -> QDialog* { return new TFormVisualizaFotos(f, OrigemFotosDoApp(f.dm)); };
     setWindowTitle(QStringLiteral("Talvora Vendas"));
     CorFundo = Estilo::CorFundo();
     MontaTela();

@@ -113,6 +113,7 @@ public:
         FabricaTela PesquisaPedidoLocal; // local order history (shows estado.vpedido_id when set)
         FabricaTela ConsultaOnline; // online order history
         FabricaTela PesquisaPreco; // price check
+        FabricaTela VisualizaFotos; // photos of estado.Codigo_Produto_Foto (product picture taps)
         FabricaTela Configuracao; // device provisioning (TConfiguracao)
     };
     Telas telas;

@@ -13,8 +13,13 @@
 #include "pages/ui/PaginaMenu.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
+#include "screens/ui/MostraEstoque.h"
+#include "screens/ui/PesquisaPreco.h"
+#include "screens/ui/VisualizaFotos.h"
+#include "server/TabelaResultado.h"
 #include "support/Ambiente.h"
 #include "support/CatalogoPequeno.h"
+#include "ui/Fotos.h"
 #include "ui/Loading.h"
 #include "ui/uComponentes.h"
 #include "ui/uMensagens.h"
@@ -24,6 +29,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -379,6 +386,95 @@ void Clientes(Visitante& v, const QSize& tamanho)
     f.findChild<TPesquisaTransportadora*>()->done(QDialog::Rejected);
     v.Tela("31_lista_prazo", *abre(new TPesquisaPrazo(f)));
     f.findChild<TPesquisaPrazo*>()->done(QDialog::Rejected);
+}
+
+// Shows a secondary screen the way the app does and waits until it is on show.
+template <typename T> T* MostraTela(TFormPrincipal& f, T* tela)
+{
+    f.AbreTela(tela);
+    if (!QTest::qWaitFor([tela] { return tela->isVisible(); }, 5000)) {
+        QTest::qFail("a tela não apareceu", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return tela;
+}
+
+// A photo as the photo server sends it.
+QByteArray FotoDemo(const QColor& cor)
+{
+    QPixmap p(600, 600);
+    p.fill(QColor(0xF4, 0xF4, 0xF2));
+    QPainter pt(&p);
+    pt.fillRect(150, 100, 300, 420, cor);
+    pt.end();
+    return FotoPng(p);
+}
+
+// Price check (one price with counter price and location, price per size), the stock screen
+// with its detail lines, and the photo viewer with photos.
+void Consultas(Visitante& v, const QSize& tamanho)
+{
+    Ambiente a;
+    a.Provisiona();
+    a.Sql(QStringLiteral("update configuracoes set OUTROS_ESTOQUES = 'S'"));
+    a.Sql(QStringLiteral(
+        "insert into clientes (cliente_id, codigo, nome, cidade, uf, func_cadastro, mala_direta,"
+        " DESCONTO_ITENS) values (1, 0, 'CONSUMIDOR', 'MARINGA', 'PR', 1, 'N', 10)"));
+    a.Sql(QStringLiteral(
+        "insert into produtos (codigo, nome, unidade, estoque_atual, preco_venda, preco_venda_lj, tipo_preco,"
+        " localizacao, promocao, desconto_auto) values"
+        " ('123', 'CAMISETA BÁSICA GOLA CARECA MANGA CURTA ALGODÃO', 'UN', 10, 1225.5, 1339.9, '1',"
+        " 'CORREDOR 4 - PRATELEIRA B', 'N', null),"
+        " ('900', 'CALÇA JEANS SKINNY LAVAGEM ESCURA', 'PC', 0, 80, 120, '2', '', 'S', 12.5)"));
+    a.Sql(QStringLiteral(
+        "insert into tamanho_prod (cod_prod, autoinc, tamanho, preco_venda, preco_venda_lj) values"
+        " ('900', 1, '34', 80, 120), ('900', 2, '36', 80, 120), ('900', 3, '38', 85, 125),"
+        " ('900', 4, '40', 85, 125), ('900', 5, '42', 90, 130), ('900', 6, '44', 90, 130),"
+        " ('900', 7, '46', 95, 135), ('900', 8, '48', 95, 135), ('900', 9, '50', 99, 139),"
+        " ('900', 10, '52', 99, 139)"));
+    a.Sql(QStringLiteral("insert into cores (numero, nome, cod_cor, cor_html) values"
+                         " (7, 'AZUL ROYAL', 'AZR', '#1E40AF'), (8, 'OFF WHITE MESCLA', 'OFFWM', '')"));
+    a.Sql(QStringLiteral("insert into estoque_detalhado (cod_prod, cor, tamanho, quant) values"
+                         " ('900', 7, '38', 12), ('900', 7, '40', 1250.5), ('900', 8, '38', 4)"));
+    a.Sql(
+        QStringLiteral("insert into pedido_pend (cod_prod, cor, tamanho, quant) values ('900', 7, '38', 3)"));
+    a.Sql(QStringLiteral(
+        "insert into estoque_producao (cod_prod, cor, tamanho, quant) values ('900', 8, '38', 20)"));
+    TFormPrincipal& f = Inicia(a, tamanho);
+    f.dm.BASE_DADOS = u'N';
+    f.estado.AtendenteNome = QStringLiteral("ANA VENDAS");
+
+    auto* preco = MostraTela(f, new TPesquisaPreco(f));
+    if (!preco)
+        return;
+    v.Tela("32_consulta_preco_vazia", *preco);
+    preco->EditProduto->setText(QStringLiteral("123"));
+    preco->BuscaPreco(preco->EditProduto->text());
+    v.Tela("33_consulta_preco", *preco);
+    preco->Limpa();
+    preco->EditProduto->setText(QStringLiteral("900"));
+    preco->BuscaPreco(preco->EditProduto->text());
+    v.Tela("34_consulta_preco_tamanhos", *preco);
+    preco->ButtonEstoqueClick();
+    TMostraEstoque* estoque = nullptr;
+    QTRY_VERIFY((estoque = f.findChild<TMostraEstoque*>()) && estoque->ListView1->count() == 3);
+    v.Tela("35_estoque", *estoque);
+    estoque->CheckBox1->click();
+    v.Tela("36_estoque_detalhe", *estoque);
+    estoque->reject();
+    preco->reject();
+
+    OrigemFotos origem;
+    origem.testaPorta = [] { return true; };
+    origem.consulta = [](const QString&, TabelaResultado*, QString*) { return false; };
+    auto* fotos = MostraTela(f, new TFormVisualizaFotos(f, origem));
+    if (!fotos)
+        return;
+    QTRY_VERIFY(fotos->Terminou());
+    fotos->AdicionaFoto(0, FotoDemo(QColor(0x1E, 0x40, 0xAF)));
+    fotos->AdicionaFoto(1, FotoDemo(QColor(0xB0, 0x30, 0x30)));
+    v.Tela("37_fotos", *fotos);
+    fotos->reject();
     QApplication::processEvents();
 }
 
@@ -388,7 +484,7 @@ void PercorreTelas(const QList<QSize>& tamanhos, const VisitaTela& visita)
 {
     for (const QSize& t : tamanhos) {
         Visitante v(visita, t);
-        for (auto cenario : { &Entrada, &Cabecalho, &Pedido, &Produto, &Grade, &Clientes }) {
+        for (auto cenario : { &Entrada, &Cabecalho, &Pedido, &Produto, &Grade, &Clientes, &Consultas }) {
             cenario(v, t);
             if (QTest::currentTestFailed())
                 return;
