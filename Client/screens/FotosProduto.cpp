@@ -84,10 +84,10 @@ OrigemFotos OrigemFotosDoApp(TDMConta& dm)
     TDMConta* p = &dm;
     const QString host = dm.HostMy, porta = dm.PortMy;
     const int timeout = dm.TimeOut;
-    o.testaPorta = [p, host, porta, timeout] { return p->servidor->testa_porta(host, porta, timeout); };
-    o.consulta = [](const QString&, TabelaResultado*, QString* msg) {
-        *msg = ServidorIndisponivel::Mensagem();
-        return false;
+    o.testaPorta = [p, host, porta, timeout] { return p->servidor->testa_porta(*p, host, porta, timeout); };
+    // Both reads of the viewer wait at most 4.5 s for the back office.
+    o.consulta = [p](const QString& sql, TabelaResultado* tabela, QString* msg) {
+        return p->OpenFB(tabela, msg, sql, 4500);
     };
     return o;
 }

@@ -2,6 +2,7 @@
 
 #include "app/uDMConta.h"
 #include "common/Clock.h"
+#include "order/BuscaNome.h"
 #include "server/TabelaResultado.h"
 #include "store/Db.h"
 #include "sync/EmailPedidos.h"
@@ -94,6 +95,10 @@ ResultadoAtualizacao Executa(TDMConta& dm, ProgressoSync& p)
             break;
         }
     }
+    // The name indexes take in what the stages wrote now, on this worker, so the first search
+    // after a large run does not pay for it. A failure here is not the run's: the next search
+    // takes the rest in.
+    AtualizaBuscaNome(dm.db);
 
     if (erro.isEmpty()) {
         QString e;
