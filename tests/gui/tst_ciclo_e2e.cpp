@@ -200,7 +200,9 @@ private Q_SLOTS:
         QVERIFY(pendentesMenu);
         QVERIFY(pendentesMenu->isVisible());
         QCOMPARE(pendentesMenu->property("pendentes").toInt(), 1);
-        QCOMPARE(pendentesMenu->text(), QStringLiteral("Atualizar\npedidos (1)"));
+        auto* badge = pendentesMenu->findChild<QLabel*>(QStringLiteral("LblAtualizarPedidos"));
+        QVERIFY(badge);
+        QCOMPARE(badge->text(), QStringLiteral("1"));
     }
 };
 
