@@ -5,6 +5,7 @@
 #include "order/EstadoPedido.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaMenu.h"
+#include "screens/ui/UPesquisa_Pedido_local.h"
 #include "store/EstadoConta.h"
 #include "ui/uComponentes.h"
 #include "ui/uMensagens.h"
@@ -35,6 +36,9 @@ void TFormPrincipal::LigaSinaisMenu()
     guardado(p->BtnConsultaOnline, &TFormPrincipal::BtnConsultaOnlineClick);
     guardado(p->ButtonPesqPreco, &TFormPrincipal::ButtonPesqPrecoClick);
     connect(p->BtnAtualizarPedidos, &QPushButton::clicked, this, &TFormPrincipal::BtnAtualizarPedidosClick);
+
+    // The order histories; tests may put other screens in their place.
+    telas.PesquisaPedidoLocal = [](TFormPrincipal& f) -> QDialog* { return new TPesquisa_Pedido_local(f); };
 }
 
 void TFormPrincipal::EntraMenu()
@@ -158,7 +162,12 @@ void TFormPrincipal::BtnPesquisarPedidoClick()
 void TFormPrincipal::MakeScreenShotTimer()
 {
     MakeScreenShot->stop();
-    AbreTela(telas.PesquisaPedidoLocal, [this](int) {
+    // The history opens straight on the order just saved.
+    QDialog* tela = CriaTela(telas.PesquisaPedidoLocal);
+    if (!tela)
+        return;
+    tela->setProperty("Tag", estado.vpedido_id);
+    AbreTela(tela, [this](int) {
         bool reaberto = false;
         if (EstadoConta::TemPedidoReaberto(dm.db, &reaberto, nullptr) && reaberto)
             MudaPagina(Pedido);
