@@ -2,10 +2,16 @@
 """Reads and rewrites the demo settings file (INI, values taken exactly as written).
 
     ini-demo.py ler ARQUIVO SECAO CHAVE            prints the value
-    ini-demo.py escrever ORIGEM DESTINO SECAO/CHAVE=VALOR...
+    ini-demo.py escrever ORIGEM DESTINO [--vendas-db BIN] SECAO/CHAVE=VALOR... SECAO/CHAVE:=VARIAVEL...
                                                    copies ORIGEM to DESTINO with those values
                                                    replaced (or added at the end of their section)
+
+SECAO/CHAVE:=VARIAVEL writes the value of the environment variable VARIAVEL enciphered with the
+credential cipher (`vendas-db --settings ORIGEM cifra`, the value on its standard input), for the
+settings the app keeps enciphered; the plain value never appears on a command line.
 """
+import os
+import subprocess
 import sys
 
 
@@ -48,6 +54,17 @@ def escrever(origem, destino, trocas):
         f.write("\n".join(saida) + "\n")
 
 
+def cifrar(vendas_db, origem, variavel):
+    valor = os.environ.get(variavel)
+    if valor is None:
+        sys.exit(f"ini-demo: a variável {variavel} não está definida")
+    r = subprocess.run([vendas_db, "--settings", origem, "cifra"], input=valor.encode("utf-8"),
+                       capture_output=True, check=False)
+    if r.returncode != 0:
+        sys.exit(f"ini-demo: vendas-db cifra falhou: {r.stderr.decode('utf-8', 'replace').strip()}")
+    return r.stdout.decode("ascii").strip()
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "ler":
         v = ler(*sys.argv[2:5])
@@ -55,4 +72,16 @@ if __name__ == "__main__":
             sys.exit(f"ini-demo: {sys.argv[3]}/{sys.argv[4]} ausente em {sys.argv[2]}")
         print(v)
     else:
-        escrever(sys.argv[2], sys.argv[3], [a.split("=", 1) for a in sys.argv[4:]])
+        origem, destino, resto = sys.argv[2], sys.argv[3], sys.argv[4:]
+        vendas_db = None
+        if resto[:1] == ["--vendas-db"]:
+            vendas_db, resto = resto[1], resto[2:]
+        trocas = []
+        for a in resto:
+            chave, valor = a.split("=", 1)
+            if chave.endswith(":"):
+                if not vendas_db:
+                    sys.exit("ini-demo: valores cifrados pedem --vendas-db")
+                chave, valor = chave[:-1], cifrar(vendas_db, origem, valor)
+            trocas.append((chave, valor))
+        escrever(origem, destino, trocas)

@@ -204,17 +204,19 @@ start() {
   stop
   fb_root
   if [ ! -x "$BUILD/Server/site/vendas-site" ] || [ ! -x "$(middleware_bin)" ] \
-    || [ ! -x "$BUILD/Server/impressao/vendas-impressao" ]; then
-    bash scripts/build.sh --target vendas-site vendas-middleware vendas-impressao
+    || [ ! -x "$BUILD/Server/impressao/vendas-impressao" ] || [ ! -x "$BUILD/Tools/vendas-db" ]; then
+    bash scripts/build.sh --target vendas-site vendas-middleware vendas-impressao vendas-db
   fi
   constroi_dados
   local d; d=$(dados_dir)
 
   # Accounts and secrets: the demo values of config/vendas-demo.ini, shared by the app, the
-  # middleware and the directory.
+  # middleware and the directory. The app's directory account is created from
+  # config/diretorio-demo.ini; the app keeps it enciphered in its own settings.
   local ini="$root/config/vendas-demo.ini"
   local ini_mw="$root/config/middleware-demo.ini"
-  SENHA_DIRETORIO=$(python3 scripts/ini-demo.py ler "$ini" diretorio senha)
+  local ini_dir="$root/config/diretorio-demo.ini"
+  SENHA_DIRETORIO=$(python3 scripts/ini-demo.py ler "$ini_dir" app senha)
   SENHA_ALVOS=$(python3 scripts/ini-demo.py ler "$ini_mw" diretorio alvos_senha)
 
   PORTA_SITE=$(porta_livre)
@@ -275,11 +277,17 @@ start() {
     echo "MIDDLEWARE=$([ -f "$STACK/middleware.pid" ] && echo sim || echo nao)"
     echo "CONFIG_APP=$STACK/vendas-demo.ini"
   } > "$STACK/estado.env"
-  # The app's demo settings, pointed at this stack's ports.
-  python3 scripts/ini-demo.py escrever "$ini" "$STACK/vendas-demo.ini" \
+  # The app's demo settings, pointed at this stack's ports; the directory's five values go
+  # enciphered (through the environment, never on a command line).
+  DIR_HOST=127.0.0.1 DIR_PORTA=$PORTA_MARIADB \
+    DIR_BASE=$(python3 scripts/ini-demo.py ler "$ini_dir" app base) \
+    DIR_USUARIO=$(python3 scripts/ini-demo.py ler "$ini_dir" app usuario) DIR_SENHA=$SENHA_DIRETORIO \
+    python3 scripts/ini-demo.py escrever "$ini" "$STACK/vendas-demo.ini" --vendas-db "$BUILD/Tools/vendas-db" \
     "servidor/url_base_site=http://127.0.0.1:$PORTA_SITE" "servidor/porta_middleware=$PORTA_MIDDLEWARE" \
-    "diretorio/porta=$PORTA_MARIADB" "site/host_web=127.0.0.1:$PORTA_SITE_TLS" \
-    "site/arquivo_ca=$STACK/tls/certificado.pem"
+    "site/host_web=127.0.0.1:$PORTA_SITE_TLS" "site/arquivo_ca=$STACK/tls/certificado.pem" \
+    "diretorio/host:=DIR_HOST" "diretorio/porta:=DIR_PORTA" "diretorio/base:=DIR_BASE" \
+    "diretorio/usuario:=DIR_USUARIO" "diretorio/senha:=DIR_SENHA" \
+    || { log "não foi possível gravar $STACK/vendas-demo.ini"; stop; return 1; }
   local u; u=$(python3 scripts/ini-demo.py ler "$STACK/impressao.ini" impressao usuario)
   log "impressão: servidor 127.0.0.1 porta $PORTA_IMPRESSAO, usuário $u (senha em config/impressao-demo.ini); recibos em $STACK/impressao/spool"
   log "restauração: copie uma base para $STACK/restore/<identificador do aparelho>/vendas.db"

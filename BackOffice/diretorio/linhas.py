@@ -4,8 +4,8 @@
     linhas.py EMPRESAS_JSON URL_FOTOS_BASE SENHA_APP SENHA_MIDDLEWARE > linhas.sql
 
 Rows: one company per demo back office (edition from its `fiscal`), plus the cases the tests
-need: a CNPJ found in two rows (company 5, branches 1 and 2) and a branch with two address rows
-(company 6). The back-office address is the host name the middleware opens embedded.
+need: a CNPJ found in two rows (company 5, branches 1 and 2), a branch with two address rows
+(company 6) and a branch whose `fiscal` is NULL (company 7, read as edition 'N'). The back-office address is the host name the middleware opens embedded.
 Two SELECT-only accounts: vendas_leitura, the one the app names in its directory calls, and
 middleware, the one the middleware reads its list of allowed back offices with.
 """
@@ -48,6 +48,10 @@ def main():
             ips.append((6, 1, desc, FB_HOST, n["arquivo"], FB_PORTA, "N", FB_HOST))
         exp.append((6, 1, "EMPRESA DOIS ENDEREÇOS DEMO", "66.777.888/0001-81"))
         alu.append((6, f"{base_fotos}/n/", f"{base_fotos}/n/", None))
+        # A branch without an edition (fiscal NULL): the app takes edition 'N'.
+        ips.append((7, 1, "SEMFISC", FB_HOST, n["arquivo"], FB_PORTA, None, FB_HOST))
+        exp.append((7, 1, "EMPRESA SEM EDIÇÃO DEMO", "77.888.999/0001-95"))
+        alu.append((7, f"{base_fotos}/n/", f"{base_fotos}/n/", None))
     out = ["USE central;", "DELETE FROM ips_filiais;", "DELETE FROM export_produtos_notas_filiais;",
            "DELETE FROM aluguel;"]
     for r in ips:

@@ -12,8 +12,13 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <mutex>
+
+class QThreadPool;
 
 namespace vendas {
+
+struct TabelaResultado;
 
 // Running state shared by the screens (which write it) and the core operations (which read
 // it). Integer codes use -1 for "none chosen", written to the database as null.
@@ -62,7 +67,9 @@ public:
     TDMConta(const TDMConta&) = delete;
     TDMConta& operator=(const TDMConta&) = delete;
 
-    // Reads the deployment settings (VENDAS_SETTINGS or vendas.ini next to the program).
+    // Reads the deployment settings (VENDAS_SETTINGS or vendas.ini next to the program) and,
+    // when they name a central host, sets up the middleware connection (Create): from then on
+    // `servidor` is the real one.
     bool CarregaConfiguracao(QString* erro, const QString& arquivo = QString());
     // Opens (creating, encrypting and migrating as needed) the local database file, and marks
     // it as in use by this run, so that a second copy of the app on the same file is refused
@@ -91,8 +98,38 @@ public:
 
     // Shell and login
     RegistroConfiguracoes Configuracao; // the settings row as last read by the settings load
-    // Outside servers as the shell sees them; the gateway replaces the stand-in when it exists.
+    // Outside servers: the stand-in until CarregaConfiguracao installs the middleware one.
     std::unique_ptr<ServidorCentral> servidor = std::make_unique<ServidorIndisponivel>();
+
+    // ---- Server access (Client/server), through `servidor`. They block on the network: call
+    // them from a worker (the sync run, or SegundoPlano behind a busy overlay).
+    // Back-office read; true when the table has at least one row (empty `msg` = no error).
+    bool OpenFB(TabelaResultado* tabela, QString* msg, const QString& sql, int timerout_aguardar_retorno);
+    // Back-office statement (INSERT, UPDATE, DELETE, EXECUTE PROCEDURE, EXECUTE BLOCK).
+    bool ExecFB(QString* msg, const QString& sql, int timeout);
+    // "S", "N" or the gateway's error text.
+    QString GetLogin(const QString& usuario, const QString& senha, int tipoUsuario, int* usuarioLogin,
+        int* vendedorId, QString* vendedorNome);
+
+    // The company and branch the lazy directory read of OpenFB/ExecFB looks up (the settings
+    // fields as last loaded). Safe from any thread.
+    void DefineEmpresaFilial(const QVariant& empresa, const QVariant& filial);
+    void EmpresaFilial(QVariant* empresa, QVariant* filial) const;
+
+    // What the last directory read found for the settings page: company name (EdtLocal) and
+    // branch description (EdtBase); `filialLida` false when it found no row.
+    bool filialLida = false;
+    QString NomeFilial, DescricaoFilial;
+
+    // Workers of the remote calls made for the screens. EncerraTrabalhos cancels the call in
+    // progress and waits for every worker (the program is closing).
+    QThreadPool& Trabalhos();
+    void EncerraTrabalhos();
+
+private:
+    mutable std::mutex travaFilial_;
+    QVariant empresa_, filial_;
+    std::unique_ptr<QThreadPool> trabalhos_;
 };
 
 } // namespace vendas

@@ -6,7 +6,7 @@
 
 namespace vendas {
 
-bool CarregaConfiguracoes(TDMConta& dm, ResultadoCarga* resultado, QString* erro)
+bool CarregaConfiguracoesLocal(TDMConta& dm, QString* erro)
 {
     if (!dm.Conecta(erro))
         return false;
@@ -43,10 +43,30 @@ bool CarregaConfiguracoes(TDMConta& dm, ResultadoCarga* resultado, QString* erro
         e.SistemaOperacional = d.SistemaOperacional;
     }
 
+    dm.DefineEmpresaFilial(r.empresa, r.filial);
+    return true;
+}
+
+ResultadoCarga ConsultaDiretorio(TDMConta& dm, const QVariant& empresa, const QVariant& filial)
+{
     ResultadoCarga c;
+    std::lock_guard trava(dm.servidor->Trava());
     dm.servidor->BuscarDadosMySQL(dm);
-    c.erroDiretorio = dm.servidor->BuscarDadosFirebird(dm, r.empresa, r.filial);
+    c.erroDiretorio = dm.servidor->BuscarDadosFirebird(dm, empresa, filial);
     c.offline = !c.erroDiretorio.isEmpty();
+    c.filialLida = !c.offline && dm.filialLida;
+    if (c.filialLida) {
+        c.nome = dm.NomeFilial;
+        c.descricao = dm.DescricaoFilial;
+    }
+    return c;
+}
+
+bool CarregaConfiguracoes(TDMConta& dm, ResultadoCarga* resultado, QString* erro)
+{
+    if (!CarregaConfiguracoesLocal(dm, erro))
+        return false;
+    const ResultadoCarga c = ConsultaDiretorio(dm, dm.Configuracao.empresa, dm.Configuracao.filial);
     if (resultado)
         *resultado = c;
     return true;

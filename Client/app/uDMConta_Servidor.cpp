@@ -1,6 +1,24 @@
 #include "app/uDMConta_Servidor.h"
 
+#include "server/TabelaResultado.h"
+
 namespace vendas {
+
+bool ServidorCentral::OpenFB(TDMConta&, TabelaResultado* tabela, QString* msg, const QString&, int)
+{
+    if (tabela)
+        *tabela = TabelaResultado();
+    if (msg)
+        *msg = ServidorIndisponivel::Mensagem();
+    return false;
+}
+
+bool ServidorCentral::ExecFB(TDMConta&, QString* msg, const QString&, int)
+{
+    if (msg)
+        *msg = ServidorIndisponivel::Mensagem();
+    return false;
+}
 
 QString ServidorIndisponivel::Mensagem()
 {
@@ -17,7 +35,7 @@ QString ServidorIndisponivel::BuscarDadosFirebird(TDMConta&, const QVariant&, co
     return Mensagem();
 }
 
-bool ServidorIndisponivel::testa_porta(const QString&, const QString&, int)
+bool ServidorIndisponivel::testa_porta(TDMConta&, const QString&, const QString&, int)
 {
     return false;
 }

@@ -1,16 +1,25 @@
 #pragma once
-// The data module's view of the outside servers, as the application shell uses them: the
-// central directory read, the back-office connection lookup, the reachability probe, the online
-// login check and dropping the middleware proxy. The gateway and the directory clients plug in
-// by implementing ServidorCentral; until they exist, ServidorIndisponivel answers that the
-// directory cannot be reached, so the app works offline on its local database.
+// The data module's view of the outside servers: the central directory read, the back-office
+// connection lookup, the reachability probe, the back-office read and write (OpenFB, ExecFB), the
+// online login check and dropping the middleware proxy. The app uses ServidorMiddleware
+// (server/ConexaoCentral.h), installed when the deployment settings name a central host;
+// ServidorIndisponivel stands for "no server" (a data module without settings, and tests that
+// need no server): every remote call reports the directory as unavailable and nothing is
+// contacted.
+//
+// Every operation may block on the network: call them off the screen thread (the sync worker,
+// or a worker behind a busy overlay; see server/SegundoPlano.h). Operations of one server never
+// overlap: they hold Trava() while they run.
 
 #include <QString>
 #include <QVariant>
+#include <mutex>
 
 namespace vendas {
 
+class GatewayMiddleware;
 class TDMConta;
+struct TabelaResultado;
 
 class ServidorCentral {
 public:
@@ -24,16 +33,38 @@ public:
     // Returns an error text, empty on success.
     virtual QString BuscarDadosFirebird(TDMConta& dm, const QVariant& empresa, const QVariant& filial) = 0;
 
-    // TCP reachability probe of a host and port within the time-out (testa_porta).
-    virtual bool testa_porta(const QString& host, const QString& porta, int timeoutMs) = 0;
+    // TCP reachability probe of a host and port within the time-out (testa_porta), with the
+    // data module's memory of the last failure.
+    virtual bool testa_porta(TDMConta& dm, const QString& host, const QString& porta, int timeoutMs) = 0;
 
     // Online login check (GetLogin): "S" accepted, "N" refused, otherwise the error text.
     virtual QString GetLogin(TDMConta& dm, const QString& usuario, const QString& senha, int tipoUsuario,
         int* usuarioLogin, int* vendedorId, QString* vendedorNome)
         = 0;
 
+    // Back-office read (OpenFB): true when the table has at least one row; `msg` empty on
+    // success and on an empty table. Without a server: false with the unavailable message.
+    virtual bool OpenFB(
+        TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs);
+
+    // Back-office statement (ExecFB): true when the middleware reports success.
+    virtual bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs);
+
     // Drops the middleware proxy (desconecta).
     virtual void desconecta() = 0;
+
+    // Stops the call in progress and refuses later ones (the program is closing).
+    virtual void Cancela() { }
+
+    // The gateway behind the operations, for the callers that make the wrapped calls themselves
+    // (provisioning, the support tool); null when there is no server.
+    virtual GatewayMiddleware* Gateway() { return nullptr; }
+
+    // Held by every operation while it runs; a caller may hold it around several.
+    virtual std::recursive_mutex& Trava() { return trava_; }
+
+private:
+    std::recursive_mutex trava_;
 };
 
 // Stand-in used while no gateway is configured: every remote call reports the directory as
@@ -44,7 +75,7 @@ public:
 
     QString BuscarDadosMySQL(TDMConta& dm) override;
     QString BuscarDadosFirebird(TDMConta& dm, const QVariant& empresa, const QVariant& filial) override;
-    bool testa_porta(const QString& host, const QString& porta, int timeoutMs) override;
+    bool testa_porta(TDMConta& dm, const QString& host, const QString& porta, int timeoutMs) override;
     QString GetLogin(TDMConta& dm, const QString& usuario, const QString& senha, int tipoUsuario,
         int* usuarioLogin, int* vendedorId, QString* vendedorNome) override;
     void desconecta() override;

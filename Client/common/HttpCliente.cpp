@@ -82,10 +82,16 @@ QByteArray listaSemProxy()
     return lista + "localhost,127.0.0.1,::1";
 }
 
+// Called by libcurl while the exchange runs (the connect phase included): stops a transfer whose
+// caller asked to cancel, and reports the bytes received to a caller that wants them.
 int informaProgresso(void* usuario, curl_off_t total, curl_off_t recebidos, curl_off_t, curl_off_t)
 {
     try {
         const auto* opcoes = static_cast<const HttpOpcoes*>(usuario);
+        if (opcoes->cancelar && opcoes->cancelar->load())
+            return 1;
+        if (!opcoes->progresso)
+            return 0;
         return opcoes->progresso(qint64(recebidos), qint64(total)) ? 0 : 1;
     } catch (...) {
         return 1;
@@ -108,15 +114,26 @@ HttpResposta erroResposta(const QString& mensagem, int codigo)
     return r;
 }
 
-HttpResposta executa(
-    const QString& url, const QByteArray* corpoPost, const QByteArray& tipoConteudo, const HttpOpcoes& opcoes)
+HttpResposta executa(const QString& url, const QByteArray* corpoPost, const QByteArray& tipoConteudo,
+    const HttpOpcoes& opcoes, CurlPtr* sessao)
 {
     if (!HttpCliente::iniciaCurl())
         return erroResposta(QStringLiteral("libcurl não pôde ser iniciada"), CURLE_FAILED_INIT);
-    CurlPtr curl(curl_easy_init());
-    if (!curl)
+    CurlPtr proprio;
+    CURL* c = nullptr;
+    if (sessao) {
+        // A kept handle: its options go back to the defaults, its open connections stay.
+        if (!*sessao)
+            sessao->reset(curl_easy_init());
+        c = sessao->get();
+        if (c)
+            curl_easy_reset(c);
+    } else {
+        proprio.reset(curl_easy_init());
+        c = proprio.get();
+    }
+    if (!c)
         return erroResposta(QStringLiteral("libcurl não pôde ser iniciada"), CURLE_FAILED_INIT);
-    CURL* c = curl.get();
 
     const QByteArray endereco = HttpCliente::urlCodificada(url);
     static const QByteArray semProxy = listaSemProxy();
@@ -164,13 +181,18 @@ HttpResposta executa(
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     }
+    // Certificate and host name checks stay on (libcurl's defaults, set again on purpose).
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!arquivoCA.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, arquivoCA.constData());
+    if (opcoes.aceitaGzip)
+        curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
     if (opcoes.inatividadeMaxMs > 0) {
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(qMax(1, opcoes.inatividadeMaxMs / 1000)));
     }
-    if (opcoes.progresso) {
+    if (opcoes.progresso || opcoes.cancelar) {
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &informaProgresso);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &opcoes);
@@ -184,15 +206,25 @@ HttpResposta executa(
     }
 
     const CURLcode rc = curl_easy_perform(c);
+    curl_off_t tempoConexao = 0;
+    const bool conectou
+        = curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &tempoConexao) == CURLE_OK && tempoConexao > 0;
+    // The handle must not keep pointers to this call's buffers.
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     if (rc != CURLE_OK) {
         // No complete answer: a partial body or a status seen before the failure would only
         // mislead a caller that checks status and body, so neither is handed back.
-        const QString texto = erroCurl[0] ? QString::fromLocal8Bit(erroCurl).trimmed()
-                                          : QString::fromUtf8(curl_easy_strerror(rc));
-        return erroResposta(texto, int(rc));
+        const QString texto = rc == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("Operação cancelada.")
+            : erroCurl[0]                                     ? QString::fromLocal8Bit(erroCurl).trimmed()
+                                                              : QString::fromUtf8(curl_easy_strerror(rc));
+        HttpResposta r = erroResposta(texto, int(rc));
+        r.conectou = conectou;
+        return r;
     }
 
     HttpResposta r;
+    r.conectou = conectou;
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     r.status = int(status);
@@ -287,10 +319,21 @@ QByteArray HttpCliente::urlCodificada(const QString& url)
     return saida;
 }
 
-HttpResposta HttpCliente::get(const QString& url, const HttpOpcoes& opcoes)
+struct HttpSessao::Dados {
+    CurlPtr curl;
+};
+
+HttpSessao::HttpSessao()
+    : d_(std::make_unique<Dados>())
+{
+}
+
+HttpSessao::~HttpSessao() = default;
+
+HttpResposta HttpCliente::get(const QString& url, const HttpOpcoes& opcoes, HttpSessao* sessao)
 {
     try {
-        return executa(url, nullptr, {}, opcoes);
+        return executa(url, nullptr, {}, opcoes, sessao ? &sessao->d_->curl : nullptr);
     } catch (...) {
         return erroResposta(QStringLiteral("erro interno"), CURLE_OUT_OF_MEMORY);
     }
@@ -300,9 +343,34 @@ HttpResposta HttpCliente::post(
     const QString& url, const QByteArray& corpo, const QByteArray& tipoConteudo, const HttpOpcoes& opcoes)
 {
     try {
-        return executa(url, &corpo, tipoConteudo, opcoes);
+        return executa(url, &corpo, tipoConteudo, opcoes, nullptr);
     } catch (...) {
         return erroResposta(QStringLiteral("erro interno"), CURLE_OUT_OF_MEMORY);
+    }
+}
+
+bool HttpCliente::testaConexao(const QString& host, int porta, int timeoutMs)
+{
+    if (host.trimmed().isEmpty() || porta <= 0 || porta > 65535 || !iniciaCurl())
+        return false;
+    try {
+        CurlPtr curl(curl_easy_init());
+        if (!curl)
+            return false;
+        CURL* c = curl.get();
+        // An IPv6 literal goes between brackets in the address.
+        const QString h = host.trimmed();
+        const QString nome = h.contains(u':') && !h.startsWith(u'[') ? u'[' + h + u']' : h;
+        const QByteArray endereco = urlCodificada(QStringLiteral("http://%1:%2/").arg(nome).arg(porta));
+        curl_easy_setopt(c, CURLOPT_URL, endereco.constData());
+        curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, timeoutMs)));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(qMax(1, timeoutMs)));
+        return curl_easy_perform(c) == CURLE_OK;
+    } catch (...) {
+        return false;
     }
 }
 

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace vendas {
 
@@ -23,8 +25,13 @@ struct HttpOpcoes {
     int timeoutRespostaMs = 0;
     // Redirects are followed (at most 5), as a browser would.
     bool seguirRedirecionamentos = true;
-    // CA bundle for HTTPS servers with a private certificate; empty uses the system's.
+    // CA bundle for HTTPS servers with a private certificate; empty uses the system's. The
+    // server's certificate and name are always verified.
     QString arquivoCA;
+    // Ask for a gzip-compressed answer ("Accept-Encoding: gzip"); the body comes back decoded.
+    bool aceitaGzip = false;
+    // When set and it becomes true, the exchange stops at once (error "Operação cancelada.").
+    const std::atomic<bool>* cancelar = nullptr;
     // The exchange is cut when no byte arrives for this long (a stalled download); 0: no limit.
     int inatividadeMaxMs = 0;
     // When set, the body goes to this function as it arrives instead of into HttpResposta::corpo
@@ -49,6 +56,9 @@ struct HttpResposta {
     QString erro;
     // libcurl's result code (CURLcode); 0 on success.
     int codigoCurl = 0;
+    // The connection to the server was opened (also known after a failure): a time-out with
+    // this false ran out while connecting, with it true while waiting for the answer.
+    bool conectou = false;
 
     bool respondeu() const { return erro.isEmpty(); }
     // 2xx answer.
@@ -62,13 +72,33 @@ struct HttpResposta {
     bool tempoEsgotado() const;
 };
 
+// A kept connection: calls made through the same session reuse its open connection (and the
+// TLS session) to the same server instead of opening a new one each time. A session is used by
+// one thread at a time; its owner serialises the calls.
+class HttpSessao {
+public:
+    HttpSessao();
+    ~HttpSessao();
+    HttpSessao(const HttpSessao&) = delete;
+    HttpSessao& operator=(const HttpSessao&) = delete;
+
+private:
+    friend class HttpCliente;
+    struct Dados;
+    std::unique_ptr<Dados> d_;
+};
+
 class HttpCliente {
 public:
-    static HttpResposta get(const QString& url, const HttpOpcoes& opcoes = {});
+    // `sessao`, when given, keeps the connection open for the next call through it.
+    static HttpResposta get(const QString& url, const HttpOpcoes& opcoes = {}, HttpSessao* sessao = nullptr);
     // `tipoConteudo` becomes the Content-Type header (unless `opcoes` already carries one).
     static HttpResposta post(const QString& url, const QByteArray& corpo, const QByteArray& tipoConteudo,
         const HttpOpcoes& opcoes = {});
 
+    // TCP reachability: true when a connection to host and port opens within `timeoutMs` (it is
+    // closed at once; nothing is sent). Never through a proxy. False on any error.
+    static bool testaConexao(const QString& host, int porta, int timeoutMs);
     // Opens a plain TCP connection to host:porta within `timeoutMs` and closes it at once: tells
     // whether something listens there. False with libcurl's message when not (a port outside
     // 1..65535 is never tried).

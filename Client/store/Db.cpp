@@ -125,6 +125,7 @@ constexpr int kMaxCache = 96;
 
 sqlite3_stmt* Db::takeCached(const QString& sql)
 {
+    std::lock_guard trava(cacheMutex_);
     const auto it = cache_.find(sql);
     if (it == cache_.end())
         return nullptr;
@@ -135,6 +136,7 @@ sqlite3_stmt* Db::takeCached(const QString& sql)
 
 void Db::giveBack(const QString& sql, sqlite3_stmt* stmt)
 {
+    std::lock_guard trava(cacheMutex_);
     if (cache_.size() >= kMaxCache || cache_.contains(sql)) {
         sqlite3_finalize(stmt);
         return;
@@ -144,6 +146,7 @@ void Db::giveBack(const QString& sql, sqlite3_stmt* stmt)
 
 void Db::clearCache()
 {
+    std::lock_guard trava(cacheMutex_);
     for (sqlite3_stmt* s : std::as_const(cache_))
         sqlite3_finalize(s);
     cache_.clear();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <mutex>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -88,7 +89,11 @@ public:
     int lastErrorCode() const;
 
     // Prepared statements kept for reuse (see Query); how many are kept now.
-    int statementsCached() const { return int(cache_.size()); }
+    int statementsCached() const
+    {
+        std::lock_guard trava(cacheMutex_);
+        return int(cache_.size());
+    }
 
 private:
     friend class Query;
@@ -100,6 +105,9 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
+    // Queries may run on a worker (the sync run, a screen's remote call) while the screen thread
+    // runs its own: the statement cache is shared, so it is guarded.
+    mutable std::mutex cacheMutex_;
     QHash<QString, sqlite3_stmt*> cache_;
 };
 

@@ -18,6 +18,16 @@ QString DeploySettings::CaminhoPadrao()
     return QDir(dir).filePath(QStringLiteral("vendas.ini"));
 }
 
+QString DeploySettings::UrlPoliticaPrivacidade() const
+{
+    QString base = urlPrivacidade.trimmed();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    if (base.isEmpty())
+        return {};
+    return base + QStringLiteral("/politica-privacidade/politica-privacidade-vendas.html");
+}
+
 bool DeploySettings::Carrega(const QString& caminho, DeploySettings* out, QString* erro)
 {
     const QString path = caminho.isEmpty() ? CaminhoPadrao() : caminho;
@@ -35,6 +45,28 @@ bool DeploySettings::Carrega(const QString& caminho, DeploySettings* out, QStrin
     s.segredoTecnico = ini.valor(QStringLiteral("suporte"), QStringLiteral("segredo_tecnico"));
     s.hostCentral = ini.valor(QStringLiteral("servidor"), QStringLiteral("host_central"));
     s.urlPrivacidade = ini.valor(QStringLiteral("servidor"), QStringLiteral("url_base_site"));
+    const QString servidor = QStringLiteral("servidor");
+    bool ok = false;
+    const int porta = ini.valor(servidor, QStringLiteral("porta_middleware")).toInt(&ok);
+    s.portaMiddleware = ok && porta > 0 && porta < 65536 ? porta : 443;
+    s.protocolo = ini.valor(servidor, QStringLiteral("protocolo"), QStringLiteral("https")).toLower();
+    s.prefixo = ini.valor(servidor, QStringLiteral("prefixo"));
+    s.usuarioMiddleware = ini.valor(servidor, QStringLiteral("usuario_middleware"));
+    s.senhaMiddleware = ini.valor(servidor, QStringLiteral("senha_middleware"));
+    s.segredoToken = ini.valor(servidor, QStringLiteral("segredo_token"));
+    s.fraseCifra = ini.valor(servidor, QStringLiteral("frase_cifra"));
+    s.arquivoCA = ini.valor(servidor, QStringLiteral("arquivo_ca"));
+    const QString dir = QStringLiteral("diretorio");
+    s.diretorioCifrado.host = ini.valor(dir, QStringLiteral("host"));
+    s.diretorioCifrado.porta = ini.valor(dir, QStringLiteral("porta"));
+    s.diretorioCifrado.base = ini.valor(dir, QStringLiteral("base"));
+    s.diretorioCifrado.usuario = ini.valor(dir, QStringLiteral("usuario"));
+    s.diretorioCifrado.senha = ini.valor(dir, QStringLiteral("senha"));
+    s.usuarioBackOffice = ini.valor(QStringLiteral("backoffice"), QStringLiteral("usuario"));
+    s.senhaBackOffice = ini.valor(QStringLiteral("backoffice"), QStringLiteral("senha"));
+    // A CA file named relative to the settings file is found next to it.
+    if (!s.arquivoCA.isEmpty() && QFileInfo(s.arquivoCA).isRelative())
+        s.arquivoCA = QFileInfo(path).absoluteDir().filePath(s.arquivoCA);
     s.hostWeb = ini.valor(QStringLiteral("site"), QStringLiteral("host_web"));
     s.arquivoCAWeb = ini.valor(QStringLiteral("site"), QStringLiteral("arquivo_ca"));
     s.usuarioPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("usuario"));

@@ -12,7 +12,32 @@ struct DeploySettings {
     QString fraseSenhaBanco; // [banco] frase_senha: pass phrase of the local database
     QString segredoTecnico; // [suporte] segredo_tecnico: secret of the technician code
     QString hostCentral; // [servidor] host_central: vendor's central host (IP_SERVIDOR)
-    QString urlPrivacidade; // [servidor] url_base_site: base address of the vendor's site
+    // [servidor] url_base_site: base address of the vendor's web host (privacy page, the two
+    // address services of the photo-address choice)
+    QString urlPrivacidade;
+
+    // Middleware on the central host.
+    int portaMiddleware = 443; // [servidor] porta_middleware
+    QString protocolo = QStringLiteral("https"); // [servidor] protocolo: "http" only on loopback
+    QString prefixo; // [servidor] prefixo (default securit_y_11_2)
+    QString usuarioMiddleware, senhaMiddleware; // [servidor] usuario_middleware, senha_middleware
+    QString segredoToken; // [servidor] segredo_token
+    QString fraseCifra; // [servidor] frase_cifra: pass phrase of the credential cipher
+    QString arquivoCA; // [servidor] arquivo_ca: CA bundle of a private certificate (optional)
+
+    // The central directory, each value enciphered with the credential cipher ([diretorio]
+    // host, porta, base, usuario, senha); deciphered only when the app reads the directory.
+    struct Diretorio {
+        QString host, porta, base, usuario, senha;
+    } diretorioCifrado;
+
+    // The back-office database account ([backoffice] usuario, senha).
+    QString usuarioBackOffice, senhaBackOffice;
+
+    // The privacy-policy page: <url_base_site>/politica-privacidade/politica-privacidade-vendas.html
+    // (empty when no base is configured).
+    QString UrlPoliticaPrivacidade() const;
+
     // The vendor's web host of the PDF service and the restore files, reached over HTTPS.
     QString hostWeb; // [site] host_web: "host" or "host:port"
     QString arquivoCAWeb; // [site] arquivo_ca: CA bundle for a private certificate; empty: system's

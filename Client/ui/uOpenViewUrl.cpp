@@ -1,5 +1,8 @@
 #include "ui/uOpenViewUrl.h"
 
+#include "store/DeploySettings.h"
+#include "ui/uMensagens.h"
+
 #include <QDesktopServices>
 
 namespace vendas {
@@ -42,6 +45,17 @@ bool AbridorUrlTeste::Abre(const QUrl& url)
 {
     abertas << url;
     return aceita;
+}
+
+void AbrePoliticaPrivacidade(const DeploySettings& cfg)
+{
+    const QString endereco = cfg.UrlPoliticaPrivacidade();
+    if (endereco.isEmpty()) {
+        Mensagens().Mensagem(QStringLiteral("O endereço da política de privacidade não está configurado."));
+        return;
+    }
+    if (!AbridorUrl::Atual().Abre(QUrl(endereco)))
+        Mensagens().Mensagem(QStringLiteral("Não foi possível abrir a política de privacidade."));
 }
 
 } // namespace vendas

@@ -7,6 +7,8 @@
 
 namespace vendas {
 
+struct DeploySettings;
+
 class AbridorUrl {
 public:
     virtual ~AbridorUrl() = default;
@@ -41,5 +43,9 @@ public:
 private:
     AbridorUrl* anterior_ = nullptr;
 };
+
+// Opens the vendor's privacy-policy page (a deployment setting) in the browser; says so through
+// the message service when it is not configured or cannot be opened.
+void AbrePoliticaPrivacidade(const DeploySettings& cfg);
 
 } // namespace vendas

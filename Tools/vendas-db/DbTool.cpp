@@ -1,5 +1,6 @@
 #include "DbTool.h"
 
+#include "DbToolRemoto.h"
 #include "store/CodigoTecnico.h"
 #include "store/Db.h"
 #include "store/DeploySettings.h"
@@ -12,16 +13,6 @@
 #include <sqlite3.h>
 
 namespace vendas::dbtool {
-
-namespace {
-
-const char* const kUso
-    = "uso: vendas-db [--settings ARQUIVO] COMANDO [BANCO] [SQL]\n"
-      "  open BANCO        abre como o aplicativo (cria, cifra, migra) e mostra a versão\n"
-      "  info BANCO        mostra versao=, cifrado= e integridade=\n"
-      "  sql BANCO \"SQL\"   executa uma consulta somente de leitura\n"
-      "  codigo-tecnico    mostra o código do técnico desta hora (horário UTC)\n"
-      "A frase-senha vem das configurações (VENDAS_SETTINGS ou vendas.ini), nunca da linha de comando.\n";
 
 // Keeps one row per line: tabs and line breaks inside a value are escaped.
 QString Campo(const QVariant& v)
@@ -37,6 +28,21 @@ QString Campo(const QVariant& v)
     s.replace(u'\r', QLatin1String("\\r"));
     return s;
 }
+
+namespace {
+
+const char* const kUso
+    = "uso: vendas-db [--settings ARQUIVO] COMANDO [BANCO] [SQL]\n"
+      "  open BANCO        abre como o aplicativo (cria, cifra, migra) e mostra a versão\n"
+      "  info BANCO        mostra versao=, cifrado= e integridade=\n"
+      "  sql BANCO \"SQL\"   executa uma consulta somente de leitura\n"
+      "  codigo-tecnico    mostra o código do técnico desta hora (horário UTC)\n"
+      "  cifra             cifra o valor lido da entrada padrão (valores cifrados das configurações)\n"
+      "  provisiona BANCO --cnpj CNPJ --tipo usuario|representante [--cpf CPF] --usuario USUARIO\n"
+      "                    configura o dispositivo para a empresa e entra online (senha na entrada padrão)\n"
+      "  remoto BANCO [--executa] \"SQL\"\n"
+      "                    executa uma instrução no back office deste dispositivo\n"
+      "A frase-senha vem das configurações (VENDAS_SETTINGS ou vendas.ini), nunca da linha de comando.\n";
 
 // The app keeps a lock file next to the database while it has it open. `open` takes the lock
 // for as long as it works on the file; `info` and `sql` only look whether the app holds it (they
@@ -206,7 +212,7 @@ int ComandoCodigoTecnico(const QString& settings, QTextStream& out, QTextStream&
 
 } // namespace
 
-int Executa(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+int Executa(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextStream& err)
 {
     QStringList args = argsIn;
     QString settings;
@@ -226,6 +232,17 @@ int Executa(const QStringList& argsIn, QTextStream& out, QTextStream& err)
         }
         return ComandoCodigoTecnico(settings, out, err);
     }
+    if (cmd == QLatin1String("cifra")) {
+        if (args.size() != 1) {
+            err << kUso;
+            return 64;
+        }
+        return ComandoCifra(settings, in, out, err);
+    }
+    if (cmd == QLatin1String("provisiona"))
+        return ComandoProvisiona(settings, args.mid(1), in, out, err);
+    if (cmd == QLatin1String("remoto"))
+        return ComandoRemoto(settings, args.mid(1), out, err);
     const bool precisaSql = cmd == QLatin1String("sql");
     if (!(cmd == QLatin1String("open") || cmd == QLatin1String("info") || precisaSql)
         || args.size() != (precisaSql ? 3 : 2)) {

@@ -7,8 +7,8 @@
 
 namespace vendas::dbtool {
 
-// Runs the tool with its arguments (without the program name). Writes results to out and
-// errors to err; returns the process exit code.
-int Executa(const QStringList& args, QTextStream& out, QTextStream& err);
+// Runs the tool with its arguments (without the program name). Reads secrets from `in` (never
+// from the arguments), writes results to out and errors to err; returns the process exit code.
+int Executa(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err);
 
 } // namespace vendas::dbtool

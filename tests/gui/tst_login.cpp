@@ -28,7 +28,7 @@ class ServidorQueResponde : public ServidorCentral {
 public:
     QString BuscarDadosMySQL(TDMConta&) override { return {}; }
     QString BuscarDadosFirebird(TDMConta&, const QVariant&, const QVariant&) override { return {}; }
-    bool testa_porta(const QString&, const QString&, int) override { return true; }
+    bool testa_porta(TDMConta&, const QString&, const QString&, int) override { return true; }
     QString GetLogin(TDMConta&, const QString& usuario, const QString& senha, int tipo, int* usuarioLogin,
         int* vendedorId, QString* vendedorNome) override
     {

@@ -25,6 +25,13 @@ public:
     }
     bool ok() const { return ok_ && Pilha::valor("MIDDLEWARE") == "sim"; }
     QString cfg(const char* secao, const char* chave) const { return ini_.valor(secao, chave); }
+    // A value the app keeps enciphered in its settings (the directory's), deciphered.
+    QString decifrado(const char* secao, const char* chave) const
+    {
+        QString v;
+        EXPECT_TRUE(descriptografa(cfg(secao, chave), cfg("servidor", "frase_cifra"), &v)) << chave;
+        return v;
+    }
 
     // m_select with the directory values of the settings.
     bool mSelect(const QString& sql, TabelaResultado* t, QString* msg)
@@ -32,9 +39,10 @@ public:
         const QString frase = cfg("servidor", "frase_cifra");
         return chama(protocolo::Metodo::MSelect,
             { protocolo::prepara_sql(sql, cfg("servidor", "segredo_token")), "",
-                criptografa("localhost", frase), criptografa(cfg("diretorio", "base"), frase),
-                criptografa(cfg("diretorio", "usuario"), frase),
-                criptografa(cfg("diretorio", "senha"), frase), cfg("diretorio", "porta"), "6000" },
+                criptografa("localhost", frase), criptografa(decifrado("diretorio", "base"), frase),
+                criptografa(decifrado("diretorio", "usuario"), frase),
+                criptografa(decifrado("diretorio", "senha"), frase), decifrado("diretorio", "porta"),
+                "6000" },
             t, nullptr, msg);
     }
     // f_select2 / f_execute2 on a back office named by the directory.

@@ -2,6 +2,8 @@
 // vendor-site stand-in (address services, photos, privacy pages).
 
 #include "PilhaTeste.h"
+#include "common/Ini.h"
+#include "server/CifraCredencial.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -65,16 +67,13 @@ TEST(Diretorio, LinhasDasEmpresasEDosCasosDeTeste)
 
 TEST(Diretorio, ContaDoMiddlewareSoLe)
 {
-    QFile ini(Pilha::valor("CONFIG_APP"));
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    // The app keeps the directory's password enciphered in its settings.
+    Ini ini;
+    QString erro;
+    ASSERT_TRUE(Ini::Le(Pilha::valor("CONFIG_APP"), &ini, &erro)) << erro.toStdString();
     QString senha;
-    bool secao = false;
-    for (const QString& l : QString::fromUtf8(ini.readAll()).split('\n')) {
-        if (l.startsWith('['))
-            secao = l.trimmed() == "[diretorio]";
-        else if (secao && l.startsWith("senha="))
-            senha = l.mid(6).trimmed();
-    }
+    ASSERT_TRUE(
+        descriptografa(ini.valor("diretorio", "senha"), ini.valor("servidor", "frase_cifra"), &senha));
     ASSERT_FALSE(senha.isEmpty());
     QString s;
     EXPECT_EQ(Diretorio("select count(*) from central.aluguel", &s, "vendas_leitura", senha), 0)

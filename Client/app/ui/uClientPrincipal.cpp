@@ -198,7 +198,7 @@ bool TFormPrincipal::FormCreate(QString* erro)
     Teclado_aberto = false;
 
     dm.servidor->BuscarDadosMySQL(dm);
-    estado.CONEXAO_ONLINE = dm.servidor->testa_porta(dm.HostMy, dm.PortMy, dm.TimeOut);
+    estado.CONEXAO_ONLINE = dm.servidor->testa_porta(dm, dm.HostMy, dm.PortMy, dm.TimeOut);
     return true;
 }
 

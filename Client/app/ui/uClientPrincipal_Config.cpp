@@ -167,16 +167,7 @@ void TFormPrincipal::LabelIMEIClick()
 
 void TFormPrincipal::LabelPoliticaPrivacidadeClick()
 {
-    QString base = dm.cfg.urlPrivacidade.trimmed();
-    if (base.isEmpty()) {
-        Mensagens().Mensagem(QStringLiteral("O endereço da política de privacidade não está configurado."));
-        return;
-    }
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    const QUrl url(base + QStringLiteral("/politica-privacidade/politica-privacidade-vendas.html"));
-    if (!AbridorUrl::Atual().Abre(url))
-        Mensagens().Mensagem(QStringLiteral("Não foi possível abrir a política de privacidade."));
+    AbrePoliticaPrivacidade(dm.cfg);
 }
 
 } // namespace vendas

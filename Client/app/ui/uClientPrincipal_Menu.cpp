@@ -43,7 +43,7 @@ void TFormPrincipal::LigaSinaisMenu()
 
 void TFormPrincipal::EntraMenu()
 {
-    const bool alcancou = dm.servidor->testa_porta(dm.HostMy, dm.PortMy, dm.TimeOut);
+    const bool alcancou = dm.servidor->testa_porta(dm, dm.HostMy, dm.PortMy, dm.TimeOut);
     estado.online = alcancou ? 1 : 0;
     marcadorOffline_ = !alcancou;
     TabItemMenu->LabelOffline->setVisible(!alcancou);

@@ -1,0 +1,367 @@
+#include "server/UConsome_modulo_apache.h"
+
+#include "common/uUtil.h"
+#include "server/CifraCredencial.h"
+
+#include <QThread>
+#include <curl/curl.h>
+
+namespace vendas {
+
+namespace {
+
+// The short text a status answer carried (the middleware's are one Portuguese sentence).
+QString TrechoDoCorpo(const QByteArray& corpo)
+{
+    QString t = QString::fromUtf8(corpo.left(400)).simplified();
+    if (t.startsWith(u'{') || t.startsWith(u'<'))
+        return {}; // a document, not a sentence
+    return t.left(200);
+}
+
+void Define(QString* destino, const QString& valor)
+{
+    if (destino)
+        *destino = valor;
+}
+
+} // namespace
+
+QString ConexaoRest::base() const
+{
+    const QString h = host.contains(u':') && !host.startsWith(u'[') ? u'[' + host + u']' : host;
+    return QStringLiteral("%1://%2:%3").arg(protocolo, h).arg(porta);
+}
+
+// ---------------------------------------------------------------- transport table
+
+namespace transporte {
+
+QString TextoDaFalha(const HttpResposta& r)
+{
+    // HttpCliente's texts begin with its own prefix; the table reads the libcurl part.
+    QString detalhe = r.erro;
+    const QString prefixo = QStringLiteral("Falha na requisição HTTP: ");
+    if (detalhe.startsWith(prefixo))
+        detalhe = detalhe.mid(prefixo.size());
+    switch (r.codigoCurl) {
+    case CURLE_OPERATION_TIMEDOUT:
+        if (!r.conectou)
+            return QStringLiteral("Connection Timeout: ") + detalhe;
+        return QStringLiteral("Error receiving data: (12002) Timeout: ") + detalhe;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("Unable to resolve host: ") + detalhe;
+    case CURLE_COULDNT_CONNECT:
+        if (r.falhaConexao()
+            && (detalhe.contains(QLatin1String("timed out"), Qt::CaseInsensitive)
+                || detalhe.contains(QLatin1String("timeout"), Qt::CaseInsensitive)))
+            return QStringLiteral("Connection Timeout: ") + detalhe;
+        return QStringLiteral("Unable to resolve or reach the server: ") + detalhe;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return QStringLiteral("Conexão segura recusada: o certificado do servidor não pôde ser verificado (")
+            + detalhe + u')';
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("Operação cancelada.");
+    default:
+        // Nothing or half an answer, an answer in no known form, a connection dropped midway.
+        return QStringLiteral("Error receiving data: (12152) Resposta inválida do servidor: ") + detalhe;
+    }
+}
+
+QString TextoDoStatus(const HttpResposta& r)
+{
+    const QString trecho = TrechoDoCorpo(r.corpo);
+    const QString fim = trecho.isEmpty() ? QString() : QStringLiteral(": ") + trecho;
+    if (r.status == 401 || r.status == 403)
+        return QStringLiteral("Acesso ao servidor recusado (HTTP %1)").arg(r.status) + fim;
+    if (r.status == 404)
+        return QStringLiteral("Serviço não encontrado no servidor (HTTP 404).");
+    if (r.status >= 500 || r.status == 200)
+        return QStringLiteral("Error receiving data: (12152) Resposta inválida do servidor (HTTP %1).")
+            .arg(r.status);
+    return QStringLiteral("Requisição recusada pelo servidor (HTTP %1)").arg(r.status) + fim;
+}
+
+Linha Aplica(QString* msg, std::initializer_list<Linha> linhas, const std::function<void(int)>& pausa)
+{
+    Linha aplicada = Nenhuma;
+    for (const Linha l : linhas) {
+        const QString maiusculo = msg->toUpper();
+        bool casa = false;
+        int pausaMs = 0;
+        QString nova;
+        switch (l) {
+        case RespostaInvalida:
+            casa = msg->left(29) == QLatin1String("Error receiving data: (12152)");
+            pausaMs = 200;
+            nova = msg_gateway::NaoExecutou;
+            break;
+        case Timeout:
+            casa = maiusculo.contains(QLatin1String("TIMEOUT"));
+            nova = msg_gateway::Timeout;
+            break;
+        case SemConexao:
+            casa = maiusculo.contains(QLatin1String("UNABLE TO RESOLVE"));
+            nova = msg_gateway::Indisponivel;
+            break;
+        case TimeoutRecepcao:
+            casa = msg->left(29) == QLatin1String("Error receiving data: (12002)");
+            pausaMs = 200;
+            nova = msg_gateway::Timeout;
+            break;
+        case Nenhuma:
+            break;
+        }
+        if (!casa)
+            continue;
+        if (pausaMs > 0 && pausa)
+            pausa(pausaMs);
+        *msg = nova;
+        aplicada = l;
+    }
+    return aplicada;
+}
+
+} // namespace transporte
+
+// ---------------------------------------------------------------- gateway
+
+GatewayMiddleware::GatewayMiddleware()
+{
+    pausa = [this](int ms) {
+        // Short steps, so that closing the app does not wait for a pause to run out.
+        for (int feito = 0; feito < ms && !cancelado_; feito += 10)
+            QThread::msleep(qMin(10, ms - feito));
+    };
+}
+
+GatewayMiddleware::~GatewayMiddleware() = default;
+
+void GatewayMiddleware::DefineSegredos(const QString& segredoToken, const QString& fraseCifra)
+{
+    std::lock_guard trava(trava_);
+    segredoToken_ = segredoToken;
+    fraseCifra_ = fraseCifra;
+}
+
+int GatewayMiddleware::ajusta_timeout(int conexaoMs, int leituraMs)
+{
+    std::lock_guard trava(trava_);
+    DSRestConnection1.timeoutConexaoMs = conexaoMs > 0 ? conexaoMs : TimeoutPadraoMs;
+    const int leitura = leituraMs == -1 ? conexaoMs : leituraMs;
+    DSRestConnection1.timeoutLeituraMs = leitura > 0 ? leitura : TimeoutPadraoMs;
+    return conexaoMs;
+}
+
+QString GatewayMiddleware::prepara_sql(const QString& sql) const
+{
+    return protocolo::prepara_sql(sql, segredoToken_);
+}
+
+QString GatewayMiddleware::Cifra(const QString& valor) const
+{
+    return criptografa(valor, fraseCifra_);
+}
+
+HttpSessao* GatewayMiddleware::GetServerMethods1Client()
+{
+    std::lock_guard trava(trava_);
+    if (!proxy_)
+        proxy_ = std::make_unique<HttpSessao>();
+    return proxy_.get();
+}
+
+void GatewayMiddleware::desconecta()
+{
+    std::lock_guard trava(trava_);
+    proxy_.reset();
+}
+
+GatewayMiddleware::Retorno GatewayMiddleware::Chama(protocolo::Metodo metodo, const QStringList& argumentos)
+{
+    Retorno r;
+    if (cancelado_) {
+        r.levantou = true;
+        r.erro = QStringLiteral("Operação cancelada.");
+        return r;
+    }
+    const ConexaoRest& c = DSRestConnection1;
+    HttpOpcoes op;
+    op.cabecalhos.append(qMakePair(QByteArray("Authorization"),
+        QByteArray("Basic ") + (c.usuario + u':' + c.senha).toUtf8().toBase64()));
+    op.cabecalhos.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
+    op.timeoutConexaoMs = c.timeoutConexaoMs;
+    // The read time-out counts from the moment the connection is open.
+    op.timeoutRespostaMs = c.timeoutConexaoMs + c.timeoutLeituraMs;
+    op.seguirRedirecionamentos = false; // the credentials go to this server only
+    op.arquivoCA = c.arquivoCA;
+    op.aceitaGzip = true;
+    op.cancelar = &cancelado_;
+    const QString url
+        = c.base() + QString::fromLatin1(protocolo::MontaCaminho(c.prefixo, metodo, argumentos));
+    ++requisicoes_;
+    const HttpResposta h = HttpCliente::get(url, op, GetServerMethods1Client());
+
+    if (!h.respondeu()) {
+        r.levantou = true;
+        r.erro = transporte::TextoDaFalha(h);
+        return r;
+    }
+    // A reply in the JSON form: 200, and the busy answer 503 (whose message says "Timeout").
+    QString erro;
+    bool lida = false;
+    if (h.status == 200 || h.status == 503) {
+        if (metodo == protocolo::Metodo::FExecute2)
+            lida = protocolo::LeRespostaExecucao(h.corpo, &r.msgErro, &r.executou, &erro);
+        else
+            lida = protocolo::LeRespostaTabela(h.corpo, &r.msgErro, &r.tabela, &r.temTabela, &erro);
+        if (lida && h.status == 503) {
+            r.temTabela = false;
+            r.executou = false;
+        }
+    }
+    if (!lida) {
+        r = Retorno();
+        r.levantou = true;
+        r.erro = transporte::TextoDoStatus(h);
+    }
+    return r;
+}
+
+bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg, const QString& sql,
+    const QString& host, const QString& porta, const QString& base, const QString& usuario,
+    const QString& senha, int timeoutConexaoMs, int timeoutLeituraMs)
+{
+    std::lock_guard trava(trava_);
+    *tabela = TabelaResultado();
+    msg->clear();
+    const QStringList args { prepara_sql(sql), Cifra(host), Cifra(porta), Cifra(base), Cifra(usuario),
+        Cifra(senha), QString(), QString::number(timeoutConexaoMs) };
+
+    bool falhou = false;
+    Retorno r;
+    for (int tentativa = 1; tentativa <= 3; ++tentativa) {
+        falhou = false;
+        ajusta_timeout(timeoutConexaoMs, timeoutLeituraMs);
+        r = Chama(protocolo::Metodo::FSelect2, args);
+        if (r.levantou) {
+            falhou = true;
+            if (msg->isEmpty())
+                *msg = uUtil::oculta_url(r.erro);
+        } else {
+            *msg = r.msgErro; // msg_erro is an in/out argument
+        }
+        if (falhou && msg->contains(msg_gateway::SessaoExpirada)) {
+            pausa(400);
+            if (tentativa == 3) {
+                *msg = msg_gateway::Timeout;
+                break;
+            }
+            continue;
+        }
+        break;
+    }
+
+    bool resultado = false;
+    if (r.temTabela && !falhou) {
+        *tabela = std::move(r.tabela);
+        resultado = !tabela->linhas.isEmpty();
+        if (*msg == msg_gateway::NaoExecutou) {
+            *tabela = TabelaResultado();
+            resultado = false;
+        }
+    }
+    transporte::Aplica(msg,
+        { transporte::RespostaInvalida, transporte::Timeout, transporte::SemConexao,
+            transporte::TimeoutRecepcao },
+        pausa);
+    return resultado;
+}
+
+bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, const QString& host,
+    const QString& porta, const QString& base, const QString& usuario, const QString& senha, int timeoutMs)
+{
+    std::lock_guard trava(trava_);
+    msg->clear();
+    const QStringList args { prepara_sql(sql), Cifra(host), Cifra(porta), Cifra(base), Cifra(usuario),
+        Cifra(senha), QString(), QString::number(timeoutMs) };
+
+    bool falhou = false;
+    for (int tentativa = 1; tentativa <= 3; ++tentativa) {
+        falhou = false;
+        ajusta_timeout(timeoutMs, -1);
+        const Retorno r = Chama(protocolo::Metodo::FExecute2, args);
+        if (r.levantou) {
+            falhou = true;
+            if (msg->isEmpty())
+                *msg = uUtil::oculta_url(r.erro);
+        } else {
+            *msg = r.msgErro;
+            falhou = !r.executou;
+        }
+        if (falhou && msg->contains(msg_gateway::SessaoExpirada)) {
+            if (tentativa == 3) {
+                *msg = msg_gateway::Timeout;
+                break;
+            }
+            continue;
+        }
+        break;
+    }
+    return !falhou;
+}
+
+bool GatewayMiddleware::consome_m_select(TabelaResultado* tabela, const QString& sql, QString* msg,
+    const QString& ip, const QString& base, const QString& usuario, const QString& senha, int porta,
+    int timeoutConexaoMs, int timeoutLeituraMs)
+{
+    std::lock_guard trava(trava_);
+    *tabela = TabelaResultado();
+    const QStringList args { prepara_sql(sql), QString(), Cifra(ip), Cifra(base), Cifra(usuario),
+        Cifra(senha), QString::number(porta), QString::number(timeoutConexaoMs) };
+
+    QString trabalho; // the working message
+    bool falhou = false;
+    Retorno r;
+    for (int tentativa = 1; tentativa <= 3; ++tentativa) {
+        falhou = false;
+        ajusta_timeout(timeoutConexaoMs, timeoutLeituraMs);
+        r = Chama(protocolo::Metodo::MSelect, args);
+        if (!r.levantou && !r.msgErro.isEmpty()) {
+            trabalho = r.msgErro;
+            falhou = true;
+        }
+        if (r.levantou) {
+            falhou = true;
+            if (trabalho.isEmpty())
+                trabalho = uUtil::oculta_url(r.erro);
+        }
+        if (falhou && trabalho.contains(msg_gateway::SessaoExpirada)) {
+            pausa(200);
+            if (tentativa == 3) {
+                trabalho = msg_gateway::Timeout;
+                break;
+            }
+            continue;
+        }
+        break;
+    }
+
+    bool resultado = false;
+    if (r.temTabela && !falhou) {
+        *tabela = std::move(r.tabela);
+        resultado = !tabela->linhas.isEmpty();
+    }
+    transporte::Aplica(&trabalho, { transporte::RespostaInvalida, transporte::TimeoutRecepcao }, pausa);
+    if (falhou && !trabalho.trimmed().isEmpty())
+        Define(msg, trabalho);
+    return resultado;
+}
+
+} // namespace vendas

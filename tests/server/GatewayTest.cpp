@@ -1,0 +1,497 @@
+// The gateway against real HTTP peers on 127.0.0.1: a scripted middleware (replies, messages,
+// statuses and delays on demand), a port that hangs up, a closed port, a port that never
+// accepts, an unknown host name and a TLS server. What goes out, the retries and pauses, the
+// transport table, the lock and the cancellation.
+
+#include "app/uDMConta.h"
+#include "common/QtPrinters.h"
+#include "server/ConexaoCentral.h"
+#include "server/MiddlewareRoteiro.h"
+#include "server/UConsome_modulo_apache.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+#include <thread>
+
+using namespace vendas;
+using namespace vendas::teste;
+
+namespace {
+
+const QString kHostFb = QStringLiteral("fb.empresa.local");
+const QString kArquivoFb = QStringLiteral("/dados/ERP.FDB");
+
+void Aponta(GatewayMiddleware& g, const QString& host, int porta)
+{
+    ConexaoRest& c = g.DSRestConnection1;
+    c.protocolo = QStringLiteral("http");
+    c.host = host;
+    c.porta = porta;
+    c.usuario = kUsuarioHttp;
+    c.senha = kSenhaHttp;
+}
+
+class GatewayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mw.ativo());
+        g.DefineSegredos(kSegredoRoteiro, kFraseRoteiro);
+        Aponta(g, QStringLiteral("127.0.0.1"), mw.porta());
+        g.pausa = [this](int ms) { pausas.push_back(ms); };
+    }
+    bool Select(TabelaResultado* t, QString* msg,
+        const QString& sql = QStringLiteral("select 1 from rdb$database"), int conexaoMs = 3000,
+        int leituraMs = 3000)
+    {
+        return g.consome_f_select2(t, msg, sql, kHostFb, QStringLiteral("3050"), kArquivoFb, "SYSDBA",
+            "senha-fb", conexaoMs, leituraMs);
+    }
+    bool Diretorio(TabelaResultado* t, QString* msg, int conexaoMs = 3000, int leituraMs = 3000)
+    {
+        return g.consome_m_select(t, QStringLiteral("select * from aluguel"), msg, "localhost", "central",
+            "vendas_leitura", "senha-dir", 3306, conexaoMs, leituraMs);
+    }
+
+    MiddlewareRoteiro mw;
+    GatewayMiddleware g;
+    std::vector<int> pausas;
+};
+
+TEST_F(GatewayTest, LeituraEnviaSqlCodificadoComTokenValoresCifradosCredenciaisEPedeGzip)
+{
+    const QString sql
+        = QStringLiteral("select * from pedido where data = '01/02/2024' and nome like 'CAMISA%'");
+    mw.Roteiro({ Tabela(TabelaTexto({ "CODIGO", "NOME" }, { { "1", "CAMISA" }, { "2", "CAMISETA" } })) });
+    TabelaResultado t;
+    QString msg = QStringLiteral("mensagem anterior");
+    EXPECT_TRUE(Select(&t, &msg, sql, 4500, 60000));
+    EXPECT_EQ(msg, QString());
+    ASSERT_EQ(t.linhas.size(), 2);
+    EXPECT_EQ(t.valor(1, "nome").toString(), QStringLiteral("CAMISETA"));
+
+    const auto chamadas = mw.Chamadas();
+    ASSERT_EQ(chamadas.size(), 1u);
+    const ChamadaRecebida& c = chamadas[0];
+    EXPECT_EQ(c.metodo, QStringLiteral("f_select2"));
+    EXPECT_TRUE(c.autenticado);
+    EXPECT_TRUE(c.tokenValido);
+    EXPECT_NE(c.aceitaEncoding.find("gzip"), std::string::npos);
+    // "/" and "%" travel substituted; the middleware gets the text back whole.
+    EXPECT_TRUE(c.sqlCodificado.contains(QStringLiteral("01!<<!02!<<!2024")));
+    EXPECT_TRUE(c.sqlCodificado.contains(QStringLiteral("CAMISA!<p<!'")));
+    EXPECT_FALSE(c.sqlCodificado.contains(u'/') || c.sqlCodificado.contains(u'%'));
+    EXPECT_EQ(c.sql, sql);
+    EXPECT_EQ(c.decifrados, (QStringList { kHostFb, "3050", kArquivoFb, "SYSDBA", "senha-fb" }));
+    // The values never travel in the clear; msg_erro goes empty; the time-out is the connect one.
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_NE(c.argumentos[i], c.decifrados[i - 1]);
+    EXPECT_EQ(c.argumentos[6], QString());
+    EXPECT_EQ(c.argumentos[7], QStringLiteral("4500"));
+    EXPECT_TRUE(pausas.empty());
+}
+
+TEST_F(GatewayTest, TabelaVaziaDaFalsoSemMensagemEMensagemDoBancoChegaInteira)
+{
+    const QString doBanco
+        = QStringLiteral("violation of FOREIGN KEY constraint \"FK_PEDIDO\" on table \"PEDIDO\"");
+    mw.Roteiro({ Tabela(TabelaTexto({ "CODIGO" }, {})), Mensagem(doBanco),
+        Tabela(
+            TabelaTexto({ "CODIGO" }, { { "1" } }), QStringLiteral("Não foi possível executar Instrução")) });
+    TabelaResultado t;
+    QString msg;
+    EXPECT_FALSE(Select(&t, &msg));
+    EXPECT_EQ(msg, QString()) << "an empty table is told from an error by the message";
+    EXPECT_EQ(t.colunas.size(), 1);
+
+    EXPECT_FALSE(Select(&t, &msg));
+    EXPECT_EQ(msg, doBanco);
+
+    // A table that comes with "Não foi possível executar Instrução" is dropped.
+    EXPECT_FALSE(Select(&t, &msg));
+    EXPECT_EQ(msg, QStringLiteral("Não foi possível executar Instrução"));
+    EXPECT_TRUE(t.linhas.isEmpty());
+    EXPECT_TRUE(pausas.empty());
+}
+
+TEST_F(GatewayTest, SessaoExpiradaRepeteAte3VezesCom400ms)
+{
+    const RespostaRoteiro expirada { 403, "The specified session has expired", 0, "text/plain" };
+    mw.Roteiro({ expirada, Tabela(TabelaTexto({ "X" }, { { "1" } })) });
+    TabelaResultado t;
+    QString msg;
+    EXPECT_TRUE(Select(&t, &msg));
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(t.linhas.size(), 1);
+    EXPECT_EQ(pausas, std::vector<int> { 400 });
+    EXPECT_EQ(mw.Chamadas().size(), 2u);
+
+    pausas.clear();
+    mw.Roteiro({ expirada, expirada, expirada, Tabela(TabelaTexto({ "X" }, { { "1" } })) });
+    EXPECT_FALSE(Select(&t, &msg));
+    EXPECT_EQ(msg, QStringLiteral("Tente novamente, Timeout de conexão."));
+    EXPECT_EQ(pausas, (std::vector<int> { 400, 400, 400 }));
+    EXPECT_EQ(mw.Chamadas().size(), 5u);
+
+    // The directory read: the middleware's own message, 200 ms between attempts.
+    pausas.clear();
+    mw.Roteiro({ Mensagem("The specified session has expired"), Tabela(TabelaTexto({ "X" }, { { "1" } })) });
+    msg = QStringLiteral("intacta");
+    EXPECT_TRUE(Diretorio(&t, &msg));
+    EXPECT_EQ(msg, QStringLiteral("intacta")) << "m_select writes the message only on a failure";
+    EXPECT_EQ(pausas, std::vector<int> { 200 });
+}
+
+// ---- the transport table, row by row, for the back-office read and the directory read
+
+enum class Alvo { Roteiro, Mudo, PortaFechada, SemResposta, HostDesconhecido };
+
+struct CasoTransporte {
+    const char* nome;
+    Alvo alvo;
+    RespostaRoteiro resposta; // for Alvo::Roteiro
+    QString fSelect; // final message of f_select2 (a prefix when it ends with "…")
+    std::vector<int> pausasF;
+    QString mSelect; // final message of m_select (prefix when it ends with "…")
+    std::vector<int> pausasM;
+};
+
+void PrintTo(const CasoTransporte& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+const QString kNaoExecutou = QStringLiteral("Não foi possível executar Instrução");
+const QString kTimeout = QStringLiteral("Tente novamente, Timeout de conexão.");
+const QString kIndisponivel = QStringLiteral("Tente novamente, conexão Indisponível.");
+
+void ConfereMensagem(const QString& obtida, const QString& esperada)
+{
+    if (esperada.endsWith(u'…'))
+        EXPECT_TRUE(obtida.startsWith(esperada.chopped(1))) << obtida.toStdString();
+    else
+        EXPECT_EQ(obtida, esperada);
+}
+
+class TabelaTransporteTest : public GatewayTest, public ::testing::WithParamInterface<CasoTransporte> { };
+
+TEST_P(TabelaTransporteTest, MensagemEPausas)
+{
+    const CasoTransporte& c = GetParam();
+    std::unique_ptr<ServidorMudo> mudo;
+    std::unique_ptr<PortaFechada> fechada;
+    std::unique_ptr<PortaSemResposta> semResposta;
+    switch (c.alvo) {
+    case Alvo::Roteiro:
+        mw.Padrao(c.resposta);
+        break;
+    case Alvo::Mudo:
+        mudo = std::make_unique<ServidorMudo>();
+        Aponta(g, QStringLiteral("127.0.0.1"), mudo->porta());
+        break;
+    case Alvo::PortaFechada:
+        fechada = std::make_unique<PortaFechada>();
+        Aponta(g, QStringLiteral("127.0.0.1"), fechada->porta());
+        break;
+    case Alvo::SemResposta:
+        semResposta = std::make_unique<PortaSemResposta>();
+        if (!semResposta->funciona())
+            GTEST_SKIP() << "este sistema aceita conexões com a fila cheia";
+        Aponta(g, QStringLiteral("127.0.0.1"), semResposta->porta());
+        break;
+    case Alvo::HostDesconhecido:
+        Aponta(g, QStringLiteral("host-inexistente.invalid"), 80);
+        break;
+    }
+    TabelaResultado t;
+    QString msg;
+    EXPECT_FALSE(Select(&t, &msg, QStringLiteral("select 1 from rdb$database"), 400, 400));
+    ConfereMensagem(msg, c.fSelect);
+    EXPECT_EQ(pausas, c.pausasF);
+    EXPECT_TRUE(t.linhas.isEmpty());
+
+    pausas.clear();
+    msg.clear();
+    EXPECT_FALSE(Diretorio(&t, &msg, 400, 400));
+    ConfereMensagem(msg, c.mSelect);
+    EXPECT_EQ(pausas, c.pausasM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linhas, TabelaTransporteTest,
+    ::testing::Values(CasoTransporte { "200 whose body is not the reply -> row 1", Alvo::Roteiro,
+                          { 200, "<html>erro interno</html>", 0, "text/html" }, kNaoExecutou, { 200 },
+                          kNaoExecutou, { 200 } },
+        CasoTransporte { "500 without the reply -> row 1", Alvo::Roteiro,
+            { 500, "Internal Server Error", 0, "text/plain" }, kNaoExecutou, { 200 }, kNaoExecutou, { 200 } },
+        CasoTransporte { "peer hangs up without an answer -> row 1", Alvo::Mudo, {}, kNaoExecutou, { 200 },
+            kNaoExecutou, { 200 } },
+        CasoTransporte { "answer slower than the read time-out -> row 2 (row 4 for the directory)",
+            Alvo::Roteiro, { 200, Tabela(TabelaTexto({ "X" }, { { "1" } })).corpo, 2500 }, kTimeout, {},
+            kTimeout, { 200 } },
+        CasoTransporte { "connection that never opens -> row 2 (untranslated for the directory)",
+            Alvo::SemResposta, {}, kTimeout, {}, QStringLiteral("Connection Timeout: …"), {} },
+        CasoTransporte { "unknown host name -> row 3 (untranslated for the directory)",
+            Alvo::HostDesconhecido, {}, kIndisponivel, {}, QStringLiteral("Unable to resolve host: …"), {} },
+        CasoTransporte { "connection refused -> row 3 (untranslated for the directory)", Alvo::PortaFechada,
+            {}, kIndisponivel, {}, QStringLiteral("Unable to resolve or reach the server: …"), {} },
+        CasoTransporte { "message with (12002) -> row 4", Alvo::Roteiro,
+            Mensagem("Error receiving data: (12002) The operation timed out"), kTimeout, { 200 }, kTimeout,
+            { 200 } },
+        CasoTransporte { "statement cancelled at its time-out -> row 2 (untranslated for the directory)",
+            Alvo::Roteiro, Mensagem("Timeout: a instrução passou de 400 ms e foi cancelada."), kTimeout, {},
+            QStringLiteral("Timeout: a instrução passou de 400 ms e foi cancelada."), {} },
+        CasoTransporte { "middleware busy (503) -> row 2", Alvo::Roteiro,
+            { 503, Mensagem("Servidor ocupado (Timeout na fila).").corpo }, kTimeout, {},
+            QStringLiteral("Servidor ocupado (Timeout na fila)."), {} },
+        CasoTransporte { "HTTP 401 -> no row", Alvo::Roteiro,
+            { 401, "Credenciais inválidas.", 0, "text/plain" },
+            QStringLiteral("Acesso ao servidor recusado (HTTP 401): Credenciais inválidas."), {},
+            QStringLiteral("Acesso ao servidor recusado (HTTP 401): Credenciais inválidas."), {} },
+        CasoTransporte { "HTTP 404 -> no row", Alvo::Roteiro,
+            { 404, "Caminho desconhecido.", 0, "text/plain" },
+            QStringLiteral("Serviço não encontrado no servidor (HTTP 404)."), {},
+            QStringLiteral("Serviço não encontrado no servidor (HTTP 404)."), {} }));
+
+TEST_F(GatewayTest, EscritaFalsaOuComMensagemEMensagemSemTraducao)
+{
+    const QString negado = QStringLiteral(
+        "exception 1\nPROC_NEGADO| 1| 10000| M| 1| BRANCO|\nAt trigger 'BI_RESERVA_ESTOQUE'");
+    mw.Roteiro({ Execucao(true), Execucao(false, negado), Execucao(false) });
+    QString msg;
+    const auto exec = [&] {
+        return g.consome_f_execute2(&msg, QStringLiteral("update pedido set status = 2 where numero = 1"),
+            kHostFb, "3050", kArquivoFb, "SYSDBA", "senha-fb", 5000);
+    };
+    EXPECT_TRUE(exec());
+    EXPECT_EQ(msg, QString());
+    EXPECT_FALSE(exec());
+    EXPECT_EQ(msg, negado);
+    EXPECT_FALSE(exec()) << "false from the middleware is a failure, even without a message";
+    const auto chamadas = mw.Chamadas();
+    ASSERT_EQ(chamadas.size(), 3u);
+    EXPECT_EQ(chamadas[0].metodo, QStringLiteral("f_execute2"));
+    EXPECT_EQ(chamadas[0].argumentos[7], QStringLiteral("5000"));
+
+    // A transport failure keeps its own text (the table is not applied to writes).
+    PortaFechada fechada;
+    Aponta(g, QStringLiteral("127.0.0.1"), fechada.porta());
+    EXPECT_FALSE(exec());
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Unable to resolve or reach the server: ")))
+        << msg.toStdString();
+    EXPECT_TRUE(pausas.empty());
+}
+
+TEST_F(GatewayTest, ChamadasNuncaSeSobrepoem)
+{
+    mw.Padrao({ 200, Tabela(TabelaTexto({ "X" }, { { "1" } })).corpo, 250 });
+    bool ok[3] = {};
+    std::vector<std::thread> linhas;
+    for (bool& r : ok)
+        linhas.emplace_back([this, &r] {
+            TabelaResultado t;
+            QString msg;
+            r = Select(&t, &msg);
+        });
+    for (auto& l : linhas)
+        l.join();
+    EXPECT_TRUE(ok[0] && ok[1] && ok[2]);
+    EXPECT_EQ(mw.Chamadas().size(), 3u);
+    EXPECT_EQ(mw.MaximoSimultaneas(), 1);
+}
+
+TEST_F(GatewayTest, CancelarInterrompeAChamadaEmCursoEAsSeguintes)
+{
+    g.pausa = [](int) {};
+    mw.Padrao({ 200, Tabela(TabelaTexto({ "X" }, { { "1" } })).corpo, 8000 });
+    QElapsedTimer relogio;
+    relogio.start();
+    std::thread cancela([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        g.Cancela();
+    });
+    TabelaResultado t;
+    QString msg;
+    EXPECT_FALSE(Select(&t, &msg, QStringLiteral("select 1 from rdb$database"), 10000, 10000));
+    cancela.join();
+    EXPECT_EQ(msg, QStringLiteral("Operação cancelada."));
+    EXPECT_LT(relogio.elapsed(), 6000);
+    const size_t feitas = mw.Chamadas().size();
+    EXPECT_FALSE(Select(&t, &msg));
+    EXPECT_EQ(mw.Chamadas().size(), feitas) << "nothing is sent once cancelled";
+}
+
+// ---- TLS: the certificate is always verified
+
+// A self-signed certificate for 127.0.0.1 and its key, written as PEM files.
+bool CriaCertificado(const QString& certificado, const QString& chave)
+{
+    EVP_PKEY* k = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    bool ok = k && x;
+    if (ok) {
+        X509_set_version(x, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+        X509_gmtime_adj(X509_getm_notBefore(x), -60);
+        X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+        X509_set_pubkey(x, k);
+        X509_NAME* n = X509_get_subject_name(x);
+        X509_NAME_add_entry_by_txt(
+            n, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(x, n);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+        for (const auto& [nid, valor] : { std::pair { NID_subject_alt_name, "IP:127.0.0.1" },
+                 std::pair { NID_basic_constraints, "critical,CA:TRUE" } }) {
+            X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
+            ok = ok && e && X509_add_ext(x, e, -1) == 1;
+            X509_EXTENSION_free(e);
+        }
+        ok = ok && X509_sign(x, k, EVP_sha256()) > 0;
+    }
+    if (ok) {
+        BIO* c = BIO_new_file(certificado.toLocal8Bit().constData(), "w");
+        BIO* p = BIO_new_file(chave.toLocal8Bit().constData(), "w");
+        ok = c && p && PEM_write_bio_X509(c, x) == 1
+            && PEM_write_bio_PrivateKey(p, k, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+        BIO_free(c);
+        BIO_free(p);
+    }
+    X509_free(x);
+    EVP_PKEY_free(k);
+    return ok;
+}
+
+TEST(GatewayTls, CertificadoNaoConfiavelERecusadoEAceitoComOArquivoDeCA)
+{
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("servidor.pem");
+    const QString chave = dir.filePath("chave.pem");
+    ASSERT_TRUE(CriaCertificado(cert, chave));
+    httplib::SSLServer servidor(cert.toLocal8Bit().constData(), chave.toLocal8Bit().constData());
+    ASSERT_TRUE(servidor.is_valid());
+    servidor.Get(R"(/securit_y_11_2/datasnap/rest/TServerMethods1/.*)",
+        [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(
+                Tabela(TabelaTexto({ "X" }, { { "1" } })).corpo.toStdString(), "application/json");
+        });
+    const int porta = servidor.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(porta, 0);
+    std::thread linha([&] { servidor.listen_after_bind(); });
+    while (!servidor.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    GatewayMiddleware g;
+    g.DefineSegredos(kSegredoRoteiro, kFraseRoteiro);
+    g.pausa = [](int) {};
+    Aponta(g, QStringLiteral("127.0.0.1"), porta);
+    g.DSRestConnection1.protocolo = QStringLiteral("https");
+    TabelaResultado t;
+    QString msg;
+    auto select = [&] {
+        return g.consome_f_select2(
+            &t, &msg, "select 1 from rdb$database", kHostFb, "3050", kArquivoFb, "u", "s", 3000, 3000);
+    };
+    EXPECT_FALSE(select());
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Conexão segura recusada"))) << msg.toStdString();
+
+    g.DSRestConnection1.arquivoCA = cert;
+    g.desconecta();
+    EXPECT_TRUE(select()) << msg.toStdString();
+    g.desconecta(); // the kept connection would hold the server's thread
+    servidor.stop();
+    linha.join();
+}
+
+// ---- OpenFB and ExecFB: the outer retry on time-outs, the lazy directory read
+
+class OperacoesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mw.ativo());
+        dm.cfg.hostCentral = dm.IP_SERVIDOR = QStringLiteral("127.0.0.1");
+        dm.cfg.portaMiddleware = mw.porta();
+        dm.cfg.protocolo = QStringLiteral("http");
+        dm.cfg.usuarioMiddleware = kUsuarioHttp;
+        dm.cfg.senhaMiddleware = kSenhaHttp;
+        dm.cfg.segredoToken = kSegredoRoteiro;
+        dm.cfg.fraseCifra = kFraseRoteiro;
+        dm.cfg.senhaBackOffice = QStringLiteral("senha-fb");
+        dm.UserFB = QStringLiteral("SYSDBA");
+        auto s = std::make_unique<ServidorMiddleware>(dm);
+        servidor = s.get();
+        servidor->gateway.pausa = [this](int ms) { pausas.push_back(ms); };
+        dm.servidor = std::move(s);
+    }
+    MiddlewareRoteiro mw;
+    TDMConta dm;
+    ServidorMiddleware* servidor = nullptr;
+    std::vector<int> pausas;
+};
+
+TEST_F(OperacoesTest, OpenFBQueSoDaTimeoutFazQuatroChamadas600msApartEExecFBTambem)
+{
+    dm.HostFB = kHostFb;
+    dm.PassFB = QStringLiteral("senha-fb");
+    mw.Padrao(Mensagem("Timeout: a instrução passou de 4500 ms e foi cancelada."));
+    TabelaResultado t;
+    QString msg;
+    EXPECT_FALSE(dm.OpenFB(&t, &msg, QStringLiteral("select * from produtos"), 4500));
+    EXPECT_EQ(msg, QStringLiteral("Tente novamente, Timeout de conexão."));
+    EXPECT_EQ(mw.Chamadas().size(), 4u);
+    EXPECT_EQ(pausas, (std::vector<int> { 600, 600, 600 }));
+    EXPECT_EQ(mw.Chamadas()[0].argumentos[7], QStringLiteral("4500"));
+
+    // A time-out on the second call, then the table.
+    pausas.clear();
+    mw.Roteiro({ Mensagem("Timeout"), Tabela(TabelaTexto({ "X" }, { { "1" } })) });
+    EXPECT_TRUE(dm.OpenFB(&t, &msg, QStringLiteral("select * from produtos"), 4500));
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(pausas, std::vector<int> { 600 });
+
+    pausas.clear();
+    mw.Padrao(Execucao(false, "Timeout: a instrução passou de 5000 ms e foi cancelada."));
+    const size_t antes = mw.Chamadas().size();
+    EXPECT_FALSE(dm.ExecFB(&msg, QStringLiteral("update pedido set status = 2"), 5000));
+    EXPECT_EQ(msg, QStringLiteral("Timeout: a instrução passou de 5000 ms e foi cancelada."));
+    EXPECT_EQ(mw.Chamadas().size() - antes, 4u);
+    EXPECT_EQ(pausas, (std::vector<int> { 600, 600, 600 }));
+}
+
+TEST_F(OperacoesTest, OpenFBSemEnderecoLeODiretorioAntesESegueComOQueTiver)
+{
+    const QStringList colunas { "empresa", "filial", "descricao", "ip", "arquivo", "porta", "fiscal",
+        "ip_local", "nome", "path_fotos", "path_fotos_local", "fiscal" };
+    dm.DefineEmpresaFilial(12, 3);
+    mw.Roteiro(
+        { Tabela(TabelaTexto(colunas,
+              { { "12", "3", "LOJA", kHostFb, kArquivoFb, "3051", "N", kHostFb, "EMPRESA", "", "", "N" } })),
+            Tabela(TabelaTexto({ "X" }, { { "1" } })) });
+    TabelaResultado t;
+    QString msg;
+    EXPECT_TRUE(dm.OpenFB(&t, &msg, QStringLiteral("select 1 from rdb$database"), 4500));
+    auto chamadas = mw.Chamadas();
+    ASSERT_EQ(chamadas.size(), 2u);
+    EXPECT_EQ(chamadas[0].metodo, QStringLiteral("m_select"));
+    EXPECT_TRUE(chamadas[0].sql.endsWith(QStringLiteral("where a.empresa = 12 and a.filial = 3")));
+    EXPECT_EQ(chamadas[1].decifrados.mid(0, 3), (QStringList { kHostFb, "3051", kArquivoFb }));
+
+    // A directory that fails: the call goes ahead with the empty address and fails with the
+    // middleware's message.
+    dm.HostFB.clear();
+    mw.Roteiro({ Mensagem("Access denied for user"), Mensagem("Banco de dados não listado no diretório.") });
+    EXPECT_FALSE(dm.OpenFB(&t, &msg, QStringLiteral("select 1 from rdb$database"), 4500));
+    EXPECT_EQ(msg, QStringLiteral("Banco de dados não listado no diretório."));
+    chamadas = mw.Chamadas();
+    ASSERT_EQ(chamadas.size(), 4u);
+    EXPECT_EQ(chamadas[3].decifrados.value(0), QString());
+}
+
+} // namespace
