@@ -79,8 +79,8 @@ TotaisPedidosLocais SomaPedidosLocais(const QVector<PedidoLocal>& linhas)
     return { double(quant) / 10000.0, double(valor) / 100.0 };
 }
 
-bool ValidaIntervaloDatas(const QString& inicio, const QString& fim, QDate* dataIni, QDate* dataFim,
-    QString* mensagem, int* campo)
+bool ValidaIntervaloDatas(
+    const QString& inicio, const QString& fim, QDate* dataIni, QDate* dataFim, QString* mensagem, int* campo)
 {
     const QString formato = QStringLiteral("dd/MM/yyyy");
     const QDate ini = QDate::fromString(inicio.trimmed(), formato);
@@ -105,7 +105,8 @@ bool ValidaIntervaloDatas(const QString& inicio, const QString& fim, QDate* data
     return true;
 }
 
-bool GetPedidos(Db& db, const QDate& dataIni, const QDate& dataFim, QVector<PedidoLocal>* linhas, QString* erro)
+bool GetPedidos(
+    Db& db, const QDate& dataIni, const QDate& dataFim, QVector<PedidoLocal>* linhas, QString* erro)
 {
     linhas->clear();
     Query q(db, QString::fromLatin1(kSqlPedidos));
@@ -119,7 +120,8 @@ bool GetPedidos(Db& db, const QDate& dataIni, const QDate& dataFim, QVector<Pedi
         l.valor = q.value(4).toDouble();
         const QString nome = q.value(6).toString();
         const bool temNumero = !(l.numero.isNull() || l.numero.toString().trimmed().isEmpty());
-        l.cliente = temNumero && !q.value(5).isNull() ? CodigoCliente8(q.value(5)) + QLatin1Char('-') + nome : nome;
+        l.cliente
+            = temNumero && !q.value(5).isNull() ? CodigoCliente8(q.value(5)) + QLatin1Char('-') + nome : nome;
         l.cliente = l.cliente.left(60);
         l.descricao = Descricao(q.value(7), q.value(8));
         l.desconto = q.value(9).toDouble();
@@ -144,7 +146,8 @@ bool StatusPedidoLocal(Db& db, int pedidoId, QVariant* status, QVariant* numero,
     q.bind(QStringLiteral("id"), pedidoId);
     if (!q.next()) {
         if (erro)
-            *erro = q.error().isEmpty() ? QStringLiteral("Pedido %1 não encontrado.").arg(pedidoId) : q.error();
+            *erro
+                = q.error().isEmpty() ? QStringLiteral("Pedido %1 não encontrado.").arg(pedidoId) : q.error();
         return false;
     }
     if (status)
@@ -192,7 +195,8 @@ QString ReabrePedidoLocal(TDMConta& dm, int pedidoId)
     Query cab(db, QStringLiteral("SELECT * FROM pedidos WHERE pedido_id = :id"));
     cab.bind(QStringLiteral("id"), pedidoId);
     if (!cab.next())
-        return cab.error().isEmpty() ? QStringLiteral("Pedido %1 não encontrado.").arg(pedidoId) : cab.error();
+        return cab.error().isEmpty() ? QStringLiteral("Pedido %1 não encontrado.").arg(pedidoId)
+                                     : cab.error();
     if (!RegrasPedidoLocal::PodeEditar(cab.value(QStringLiteral("status"))))
         return RegrasPedidoLocal::MensagemJaEnviado();
 
@@ -208,15 +212,19 @@ QString ReabrePedidoLocal(TDMConta& dm, int pedidoId)
         // reopened order saved again keeps them.
         Query ins(db,
             QStringLiteral(
-                "insert into conta (data, data_entr, cod_cli, obs_ped, cod_prazo, opcao_preco, guia, frete, cod_dig,"
-                " cod_vend, cod_transp, forma_pagto, tipo, recebimento, cartao, parcela, autorizacao_cc, imei,"
-                "compartilhar,pedido_id,desconto,valor_frete,tipo_venda,classif_ped) VALUES (:data, :data_entr,"
-                " :cod_cli, :obs_ped, :cod_prazo, :opcao_preco, :guia, :frete, :cod_dig, :cod_vend, :cod_transp,"
+                "insert into conta (data, data_entr, cod_cli, obs_ped, cod_prazo, opcao_preco, guia, frete, "
+                "cod_dig,"
+                " cod_vend, cod_transp, forma_pagto, tipo, recebimento, cartao, parcela, autorizacao_cc, "
+                "imei,"
+                "compartilhar,pedido_id,desconto,valor_frete,tipo_venda,classif_ped) VALUES (:data, "
+                ":data_entr,"
+                " :cod_cli, :obs_ped, :cod_prazo, :opcao_preco, :guia, :frete, :cod_dig, :cod_vend, "
+                ":cod_transp,"
                 " :forma_pagto, :tipo, :recebimento, :cartao, :parcela, :autorizacao_cc, :imei,:compartilhar,"
                 ":pedido_id,:desconto,:valor_frete,:tipo_venda,:classif_ped)"));
-        for (const char* c : { "data", "data_entr", "obs_ped", "cod_prazo", "guia", "frete", "cod_dig", "cod_vend",
-                 "cod_transp", "forma_pagto", "cartao", "parcela", "imei", "compartilhar", "tipo_venda",
-                 "classif_ped" })
+        for (const char* c : { "data", "data_entr", "obs_ped", "cod_prazo", "guia", "frete", "cod_dig",
+                 "cod_vend", "cod_transp", "forma_pagto", "cartao", "parcela", "imei", "compartilhar",
+                 "tipo_venda", "classif_ped" })
             ins.bind(QString::fromLatin1(c), col(c));
         const QVariant aut = col("autorizacao_cc");
         ins.bind(QStringLiteral("autorizacao_cc"), aut.isNull() ? QVariant() : QVariant(aut.toString()));
@@ -254,8 +262,10 @@ QString ReabrePedidoLocal(TDMConta& dm, int pedidoId)
         Query ins(db,
             QStringLiteral(
                 "insert into conta_itens (cod_prod,nome,observacao,quant,preco,total,origem,quant_cancelar,"
-                "acrescimo,desconto,atendente,codigo_cor,codigo_cor_forn,nome_cor,tamanho,autoinc,foto)  values "
-                "(:cod_prod,:nome,:observacao,:quant,:preco,:total,:origem,:quant_cancelar,:acrescimo,:desconto,"
+                "acrescimo,desconto,atendente,codigo_cor,codigo_cor_forn,nome_cor,tamanho,autoinc,foto)  "
+                "values "
+                "(:cod_prod,:nome,:observacao,:quant,:preco,:total,:origem,:quant_cancelar,:acrescimo,:"
+                "desconto,"
                 ":atendente,:codigo_cor,:codigo_cor_forn,:nome_cor,:tamanho,:autoinc,:foto);"));
         const QString codigo = itens.value(0).toString();
         ins.bind(QStringLiteral("cod_prod"), codigo)
@@ -299,7 +309,8 @@ QString ExcluiPedidoLocal(Db& db, int pedidoId)
     if (!conta.primeiroValor(&emEdicao))
         return conta.error();
     if (emEdicao.toInt() > 0)
-        return QStringLiteral("Este pedido está aberto para edição. Termine ou cancele a edição antes de excluí-lo.");
+        return QStringLiteral(
+            "Este pedido está aberto para edição. Termine ou cancele a edição antes de excluí-lo.");
 
     Transaction t(db);
     if (!t.begun())

@@ -41,12 +41,13 @@ TotaisPedidosLocais SomaPedidosLocais(const QVector<PedidoLocal>& linhas);
 
 // The date range typed in two boxes ("dd/mm/yyyy"). On a bad range: false, `mensagem` is the text
 // to show and `campo` 1 (start box) or 2 (end box) the box to focus.
-bool ValidaIntervaloDatas(const QString& inicio, const QString& fim, QDate* dataIni, QDate* dataFim,
-    QString* mensagem, int* campo);
+bool ValidaIntervaloDatas(
+    const QString& inicio, const QString& fim, QDate* dataIni, QDate* dataFim, QString* mensagem, int* campo);
 
 // GetPedidos: the saved orders (with at least one item) whose date lies in [dataIni, dataFim],
 // oldest first. False with the database's message when the read fails.
-bool GetPedidos(Db& db, const QDate& dataIni, const QDate& dataFim, QVector<PedidoLocal>* linhas, QString* erro);
+bool GetPedidos(
+    Db& db, const QDate& dataIni, const QDate& dataFim, QVector<PedidoLocal>* linhas, QString* erro);
 
 // Status and number of one saved order. False when the read fails or the order is gone.
 bool StatusPedidoLocal(Db& db, int pedidoId, QVariant* status, QVariant* numero, QString* erro);

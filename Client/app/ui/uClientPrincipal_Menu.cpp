@@ -5,6 +5,7 @@
 #include "order/EstadoPedido.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaMenu.h"
+#include "screens/ui/UPesquisaPedido.h"
 #include "screens/ui/UPesquisa_Pedido_local.h"
 #include "store/EstadoConta.h"
 #include "ui/uComponentes.h"
@@ -39,6 +40,7 @@ void TFormPrincipal::LigaSinaisMenu()
 
     // The order histories; tests may put other screens in their place.
     telas.PesquisaPedidoLocal = [](TFormPrincipal& f) -> QDialog* { return new TPesquisa_Pedido_local(f); };
+    telas.ConsultaOnline = [](TFormPrincipal& f) -> QDialog* { return new TPesquisaPedido(f); };
 }
 
 void TFormPrincipal::EntraMenu()

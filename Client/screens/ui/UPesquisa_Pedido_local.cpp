@@ -90,7 +90,8 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     ListView1 = new QListView(TabItemLista);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(modelo_);
-    ListView1->setItemDelegate(new TMultiDetailItemAppearance(TMultiDetailItemAppearance::Modo::Normal, ListView1));
+    ListView1->setItemDelegate(
+        new TMultiDetailItemAppearance(TMultiDetailItemAppearance::Modo::Normal, ListView1));
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -135,16 +136,18 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
 
     // ---- Button bar
     HorzScrollBox6 = new TBarraBotoes(QStringLiteral("HorzScrollBox6"), 1, this);
-    BtnVoltar = HorzScrollBox6->Adiciona(QStringLiteral("BtnVoltar"), QStringLiteral("Voltar"), QStringLiteral("voltar"));
-    BtnImprimir
-        = HorzScrollBox6->Adiciona(QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"), QStringLiteral("enviar"));
+    BtnVoltar = HorzScrollBox6->Adiciona(
+        QStringLiteral("BtnVoltar"), QStringLiteral("Voltar"), QStringLiteral("voltar"));
+    BtnImprimir = HorzScrollBox6->Adiciona(
+        QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"), QStringLiteral("enviar"));
     BtnCompartilhar = HorzScrollBox6->Adiciona(
         QStringLiteral("BtnCompartilhar"), QStringLiteral("Compartilhar"), QStringLiteral("online"));
-    BtnEditar
-        = HorzScrollBox6->Adiciona(QStringLiteral("BtnEditar"), QStringLiteral("Editar"), QStringLiteral("venda"));
-    BtnExcluir
-        = HorzScrollBox6->Adiciona(QStringLiteral("BtnExcluir"), QStringLiteral("Excluir"), QStringLiteral("excluir"));
-    BtnFechar = HorzScrollBox6->Adiciona(QStringLiteral("BtnFechar"), QStringLiteral("Fechar"), QStringLiteral("sair"));
+    BtnEditar = HorzScrollBox6->Adiciona(
+        QStringLiteral("BtnEditar"), QStringLiteral("Editar"), QStringLiteral("venda"));
+    BtnExcluir = HorzScrollBox6->Adiciona(
+        QStringLiteral("BtnExcluir"), QStringLiteral("Excluir"), QStringLiteral("excluir"));
+    BtnFechar = HorzScrollBox6->Adiciona(
+        QStringLiteral("BtnFechar"), QStringLiteral("Fechar"), QStringLiteral("sair"));
     raiz->addWidget(HorzScrollBox6);
 
     Guarda = new TGuardaClique(this);
@@ -163,8 +166,10 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     guardado(BtnEditar, &TPesquisa_Pedido_local::BtnEditarClick);
     guardado(BtnExcluir, &TPesquisa_Pedido_local::BtnExcluirClick);
     guardado(BtnFechar, &TPesquisa_Pedido_local::BtnFecharClick);
-    connect(BtnConsultarPedidos, &QToolButton::clicked, this, &TPesquisa_Pedido_local::BtnConsultarPedidosClick);
-    connect(ListView1, &QListView::clicked, this, [this](const QModelIndex& i) { ListView1ItemClick(i.row()); });
+    connect(
+        BtnConsultarPedidos, &QToolButton::clicked, this, &TPesquisa_Pedido_local::BtnConsultarPedidosClick);
+    connect(
+        ListView1, &QListView::clicked, this, [this](const QModelIndex& i) { ListView1ItemClick(i.row()); });
     auto habilita = [this] { BtnConsultarPedidos->setEnabled(true); };
     connect(DateEdit1, &QDateEdit::dateChanged, this, habilita);
     connect(DateEdit2, &QDateEdit::dateChanged, this, habilita);
