@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
@@ -53,11 +54,15 @@ void TresPedidos(Ambiente& a)
     }
 }
 
+// The secondary screen once it shows (it opens on the next turn of the event loop); null after 3 s.
 template <typename T> T* EsperaTela(Ambiente& a)
 {
-    T* t = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((t = a.F().findChild<T*>()) && t->isVisible(), 3000);
-    return t;
+    for (int i = 0; i < 300; ++i) {
+        if (T* t = a.F().findChild<T*>(); t && t->isVisible())
+            return t;
+        QTest::qWait(10);
+    }
+    return nullptr;
 }
 
 TPesquisa_Pedido_local* AbreHistorico(Ambiente& a)
@@ -146,6 +151,7 @@ void TstHistorico::botoesDoReciboPorStatus()
     TresPedidos(a);
     a.Inicia();
     auto* h = AbreHistorico(a);
+    QVERIFY(h);
     Consulta(h, QDate(2024, 3, 15), QDate(2024, 3, 15));
     h->ListView1ItemClick(linha);
     QCOMPARE(h->Label5->text(), numero);
@@ -163,6 +169,7 @@ void TstHistorico::editarReabreEVaiParaOPedido()
     TresPedidos(a);
     a.Inicia();
     auto* h = AbreHistorico(a);
+    QVERIFY(h);
     Consulta(h, QDate(2024, 3, 15), QDate(2024, 3, 15));
     h->ListView1ItemClick(0);
     h->BtnEditar->click();
@@ -178,6 +185,7 @@ void TstHistorico::editarComOutroPedidoEmEdicaoRecusa()
     TresPedidos(a);
     a.Inicia();
     auto* h = AbreHistorico(a);
+    QVERIFY(h);
     a.PedidoEmEdicao();
     Consulta(h, QDate(2024, 3, 15), QDate(2024, 3, 15));
     h->ListView1ItemClick(0);
@@ -195,6 +203,7 @@ void TstHistorico::excluirApagaPedidoNaoEnviado()
     TresPedidos(a);
     a.Inicia();
     auto* h = AbreHistorico(a);
+    QVERIFY(h);
     Consulta(h, QDate(2024, 3, 14), QDate(2024, 3, 15));
     QCOMPARE(h->ListView1->model()->rowCount(), 3);
     h->ListView1ItemClick(0); // the sale of the 14th
@@ -219,6 +228,7 @@ void TstHistorico::abertoParaUmPedidoSalvo()
     a.F().estado.Compartilhar = true;
     a.F().MakeScreenShot->start();
     auto* h = EsperaTela<TPesquisa_Pedido_local>(a);
+    QVERIFY(h);
     QCOMPARE(h->TabControl1->currentWidget(), h->TabItemRecibo);
     QCOMPARE(h->vpedido_id, 1);
     QVERIFY(h->BtnFechar->isVisible() && !h->BtnVoltar->isVisible());
@@ -235,6 +245,7 @@ void TstHistorico::consultaOnlineSemBackOfficeAvisaSemTravar()
     a.Inicia();
     a.Clica("BtnConsultaOnline");
     auto* o = EsperaTela<TPesquisaPedido>(a);
+    QVERIFY(o);
     // Opening: the last 60 days, searched at once, open orders first.
     QCOMPARE(o->DateEdit1->date(), QDate(2024, 1, 15));
     QVERIFY(o->FiltroAbertos());

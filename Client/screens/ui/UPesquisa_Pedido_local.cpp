@@ -174,10 +174,11 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     connect(DateEdit1, &QDateEdit::dateChanged, this, habilita);
     connect(DateEdit2, &QDateEdit::dateChanged, this, habilita);
 
-    // Opening: both dates today, the list page.
+    // Opening: both dates today, the list page. The share flag stays as the closing sheet left it
+    // until a page is chosen: a screen opened for a just-shared order reads it on its receipt page.
     DateEdit1->setDate(Clock::today());
     DateEdit2->setDate(Clock::today());
-    MostraLista();
+    MostraLista(false);
 }
 
 void TPesquisa_Pedido_local::showEvent(QShowEvent* ev)
@@ -192,6 +193,8 @@ void TPesquisa_Pedido_local::showEvent(QShowEvent* ev)
     if (ok && tag > 0) {
         tag_ = tag;
         MostraRecibo(tag);
+    } else {
+        principal_.estado.Compartilhar = false;
     }
 }
 
@@ -202,9 +205,10 @@ bool TPesquisa_Pedido_local::PodeImprimir() const
     return LeConfigImpressao(principal_.dm.db, &c, &erro) && c.completa();
 }
 
-void TPesquisa_Pedido_local::MostraLista()
+void TPesquisa_Pedido_local::MostraLista(bool limpaCompartilhar)
 {
-    principal_.estado.Compartilhar = false;
+    if (limpaCompartilhar)
+        principal_.estado.Compartilhar = false;
     TabControl1->setCurrentWidget(TabItemLista);
     BtnFechar->setVisible(true);
     BtnConsultarPedidos->setVisible(true);

@@ -68,7 +68,7 @@ protected:
     void keyPressEvent(QKeyEvent* ev) override;
 
 private:
-    void MostraLista();
+    void MostraLista(bool limpaCompartilhar = true);
     void MostraRecibo(int pedidoId);
     void MostraTotais();
     bool PodeImprimir() const;
