@@ -122,10 +122,15 @@ QString SqlPedidosOnline(
         grupo += QStringLiteral(", a.entregue");
     } else {
         totalProd = QStringLiteral("coalesce(sum(b.quant_ped * b.preco), 0)");
-        valor = QStringLiteral("coalesce(a.valor, 0) - coalesce(a.valor, 0) * coalesce(a.desconto, 0) / 100"
-                               " + coalesce(a.valor_frete, 0)");
+        // In floating point: the exact product of two scaled numbers with the discount's 9 decimals
+        // overflows the back office's 64-bit decimals.
+        valor = QStringLiteral(
+            "cast(coalesce(a.valor, 0) as double precision)"
+            " - cast(coalesce(a.valor, 0) as double precision) * coalesce(a.desconto, 0) / 100"
+            " + coalesce(a.valor_frete, 0)");
         frete = QStringLiteral("coalesce(a.valor_frete, 0)");
-        desconto = totalProd + QStringLiteral(" * coalesce(a.desconto, 0) / 100");
+        desconto = QStringLiteral("cast(") + totalProd
+            + QStringLiteral(" as double precision) * coalesce(a.desconto, 0) / 100");
         faturado = QStringLiteral(
             "case when (select min(cp.baixado) from cores_pedido cp where cp.numero = a.numero)"
             " = 'B' then 'S' else 'N' end");
