@@ -123,7 +123,8 @@ TPesquisaPedido::TPesquisaPedido(TFormPrincipal& principal, QWidget* pai)
     BtnConsultar->setText(QStringLiteral("Consultar\nPedidos"));
     BtnConsultar->setIcon(Estilo::Icone(QStringLiteral("pesquisar")));
     BtnConsultar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BtnConsultar->setMinimumSize(Estilo::kAlvoToque * 2, Estilo::kAlvoToque);
+    BtnConsultar->setMinimumHeight(Estilo::kAlvoToque);
+    BtnConsultar->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum); // never narrower than its text
     datas->addWidget(BtnConsultar, 0, 3, 2, 1);
     datas->setColumnStretch(0, 1);
     datas->setColumnStretch(2, 1);

@@ -80,7 +80,9 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     BtnConsultarPedidos->setText(QStringLiteral("Consultar\nPedidos"));
     BtnConsultarPedidos->setIcon(Estilo::Icone(QStringLiteral("pesquisar")));
     BtnConsultarPedidos->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BtnConsultarPedidos->setMinimumSize(Estilo::kAlvoToque * 2, Estilo::kAlvoToque);
+    BtnConsultarPedidos->setMinimumHeight(Estilo::kAlvoToque);
+    BtnConsultarPedidos->setSizePolicy(
+        QSizePolicy::Minimum, QSizePolicy::Minimum); // never narrower than its text
     datas->addWidget(BtnConsultarPedidos, 0, 3, 2, 1);
     datas->setColumnStretch(0, 1);
     datas->setColumnStretch(2, 1);
@@ -140,8 +142,8 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
         QStringLiteral("BtnVoltar"), QStringLiteral("Voltar"), QStringLiteral("voltar"));
     BtnImprimir = HorzScrollBox6->Adiciona(
         QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"), QStringLiteral("enviar"));
-    BtnCompartilhar = HorzScrollBox6->Adiciona(
-        QStringLiteral("BtnCompartilhar"), QStringLiteral("Compartilhar"), QStringLiteral("online"));
+    BtnCompartilhar = HorzScrollBox6->Adiciona(QStringLiteral("BtnCompartilhar"),
+        QStringLiteral("Compartilhar"), QStringLiteral("online"), QSize(104, 72));
     BtnEditar = HorzScrollBox6->Adiciona(
         QStringLiteral("BtnEditar"), QStringLiteral("Editar"), QStringLiteral("venda"));
     BtnExcluir = HorzScrollBox6->Adiciona(
