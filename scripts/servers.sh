@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo stack on loopback: a private MariaDB with the central directory, the demo back offices
 # (Firebird files opened embedded by the middleware), the middleware, the vendor-site stand-in (HTTP,
-# and HTTPS on a certificate made for the stack) and the shop's print-server stand-in.
+# and HTTPS on a certificate made for the stack), the shop's print-server stand-in and a mail server
+# (SMTP with STARTTLS and authentication; every message kept as a file).
 #
 #   scripts/servers.sh start [--grande]   build what is missing, start everything, write the state
 #   scripts/servers.sh stop               stop every process the stack started
@@ -63,6 +64,7 @@ programa_de() {
     site.pid) echo vendas-site ;;
     impressao.pid) echo vendas-impressao ;;
     middleware.pid) echo vendas-middleware ;;
+    smtp.pid) echo servidor_smtp ;;
   esac
 }
 
@@ -159,6 +161,36 @@ mariadb_carrega() {
     "$SENHA_DIRETORIO" "$SENHA_ALVOS" | mariadb --no-defaults --socket="$m/mysql.sock" -u root
 }
 
+# --- mail server ---------------------------------------------------------------------------------
+# Debian's own Python, where python3-aiosmtpd is installed (a python3 of another origin may come
+# first in PATH).
+PYTHON_SISTEMA=/usr/bin/python3
+
+smtp_start() {
+  local m="$STACK/smtp" porta=$1 ini=$2
+  mkdir -p "$m"
+  # The server's certificate, made once: the app checks the server against it.
+  if [ ! -f "$m/smtp.crt" ] || [ ! -f "$m/smtp.key" ]; then
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$m/smtp.key" -out "$m/smtp.crt" -days 3650 \
+      -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" >/dev/null 2>&1
+    chmod 600 "$m/smtp.key"
+  fi
+  # The accounts of the demo settings, in a file only this user reads.
+  (umask 077
+   printf '%s %s\n%s %s\n' \
+     "$(python3 scripts/ini-demo.py ler "$ini" email usuario_pedidos)" \
+     "$(python3 scripts/ini-demo.py ler "$ini" email senha_pedidos)" \
+     "$(python3 scripts/ini-demo.py ler "$ini" email usuario_suporte)" \
+     "$(python3 scripts/ini-demo.py ler "$ini" email senha_suporte)" > "$m/contas")
+  rm -rf "$m/mensagens"; mkdir -p "$m/mensagens"
+  setsid "$PYTHON_SISTEMA" "$root/Server/smtp/servidor_smtp.py" --porta "$porta" --pasta "$m/mensagens" \
+    --certificado "$m/smtp.crt" --chave "$m/smtp.key" --contas "$m/contas" \
+    </dev/null >"$STACK/smtp.log" 2>&1 &
+  echo $! > "$STACK/smtp.pid"
+  espera 20 python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).close()' "$porta" \
+    || { log "servidor de email não respondeu (veja $STACK/smtp.log)"; return 1; }
+}
+
 # --- processes ----------------------------------------------------------------------------------
 para_pid() { # para_pid FILE NAME: TERM, wait up to 20 s, then KILL
   local f=$1 nome=$2 pid
@@ -176,6 +208,7 @@ para_pid() { # para_pid FILE NAME: TERM, wait up to 20 s, then KILL
 }
 
 stop() {
+  para_pid "$STACK/smtp.pid" servidor_smtp
   para_pid "$STACK/impressao.pid" vendas-impressao
   para_pid "$STACK/middleware.pid" middleware
   para_pid "$STACK/site.pid" vendas-site
@@ -185,7 +218,7 @@ stop() {
 
 status() {
   local algum=1
-  for s in mariadb site middleware impressao; do
+  for s in mariadb site middleware impressao smtp; do
     if vivo "$STACK/$s.pid"; then echo "$s: rodando (pid $(cat "$STACK/$s.pid"))"; algum=0
     else echo "$s: parado"; fi
   done
@@ -197,7 +230,7 @@ middleware_bin() { echo "$BUILD/Server/vendas-middleware"; }
 
 start() {
   if vivo "$STACK/mariadb.pid" || vivo "$STACK/site.pid" || vivo "$STACK/middleware.pid" \
-    || vivo "$STACK/impressao.pid"; then
+    || vivo "$STACK/impressao.pid" || vivo "$STACK/smtp.pid"; then
     log "a pilha já está rodando; use stop antes"
     return 1
   fi
@@ -224,6 +257,7 @@ start() {
   PORTA_MARIADB=$(porta_livre)
   PORTA_MIDDLEWARE=$(porta_livre)
   PORTA_IMPRESSAO=$(porta_livre)
+  PORTA_SMTP=$(porta_livre)
   certificado
 
   mariadb_start "$PORTA_MARIADB"
@@ -245,6 +279,8 @@ start() {
     </dev/null >"$STACK/impressao.log" 2>&1 &
   echo $! > "$STACK/impressao.pid"
   espera 15 http_ok "http://127.0.0.1:$PORTA_IMPRESSAO/saude" || { log "vendas-impressao não respondeu"; stop; return 1; }
+
+  smtp_start "$PORTA_SMTP" "$ini" || { stop; return 1; }
 
   local mw; mw=$(middleware_bin)
   if [ -x "$mw" ]; then
@@ -275,6 +311,8 @@ start() {
     echo "SOCKET_MARIADB=$STACK/mariadb/mysql.sock"
     echo "PORTA_MIDDLEWARE=$PORTA_MIDDLEWARE"
     echo "MIDDLEWARE=$([ -f "$STACK/middleware.pid" ] && echo sim || echo nao)"
+    echo "PORTA_SMTP=$PORTA_SMTP"
+    echo "PASTA_EMAILS=$STACK/smtp/mensagens"
     echo "CONFIG_APP=$STACK/vendas-demo.ini"
   } > "$STACK/estado.env"
   # The app's demo settings, pointed at this stack's ports; the directory's five values go
@@ -287,11 +325,14 @@ start() {
     "site/host_web=127.0.0.1:$PORTA_SITE_TLS" "site/arquivo_ca=$STACK/tls/certificado.pem" \
     "diretorio/host:=DIR_HOST" "diretorio/porta:=DIR_PORTA" "diretorio/base:=DIR_BASE" \
     "diretorio/usuario:=DIR_USUARIO" "diretorio/senha:=DIR_SENHA" \
+    "email/host=127.0.0.1" "email/porta=$PORTA_SMTP" "email/arquivo_ca=$STACK/smtp/smtp.crt" \
+    "cnpj/host=127.0.0.1" "cnpj/porta=$PORTA_SITE" \
     || { log "não foi possível gravar $STACK/vendas-demo.ini"; stop; return 1; }
   local u; u=$(python3 scripts/ini-demo.py ler "$STACK/impressao.ini" impressao usuario)
   log "impressão: servidor 127.0.0.1 porta $PORTA_IMPRESSAO, usuário $u (senha em config/impressao-demo.ini); recibos em $STACK/impressao/spool"
   log "restauração: copie uma base para $STACK/restore/<identificador do aparelho>/vendas.db"
-  log "pronto: site http://127.0.0.1:$PORTA_SITE, diretório 127.0.0.1:$PORTA_MARIADB$([ -f "$STACK/middleware.pid" ] && echo ", middleware http://127.0.0.1:$PORTA_MIDDLEWARE")"
+  log "pronto: site http://127.0.0.1:$PORTA_SITE, diretório 127.0.0.1:$PORTA_MARIADB$([ -f "$STACK/middleware.pid" ] && echo ", middleware http://127.0.0.1:$PORTA_MIDDLEWARE"), email 127.0.0.1:$PORTA_SMTP (mensagens em $STACK/smtp/mensagens)"
+  log "consulta de CNPJ (cadastro de clientes): 55.666.777/0001-81 e 66.777.888/0001-81 respondem; outro CNPJ válido dá HTTP 500"
   log "demonstração: empresa CNPJ 11.222.333/0001-81; usuário DEMO, senha DEMO123; representante 123.456.789-09, senha rep123"
 }
 

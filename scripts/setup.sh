@@ -8,7 +8,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev 
   libgl-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev fonts-dejavu-core python3 zlib1g-dev dpkg-dev xz-utils
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  mariadb-server mariadb-client libmariadb-dev procps
+  mariadb-server mariadb-client libmariadb-dev procps python3-aiosmtpd
   poppler-utils nlohmann-json3-dev openssl)
 
 missing=()

@@ -53,42 +53,6 @@ bool textoPorCodigo(Db& db, const QString& sql, int codigo, QString* texto, QStr
     return ok;
 }
 
-const QString& sqlClientes()
-{
-    static const QString sql = QStringLiteral(
-        "select cliente_id, codigo, nome, cnpj_cpf, guia, cod_transp, cod_prazo, forma, opcao_preco,"
-        " 'N' as bloqueado, '' as motivo, fantasia"
-        " from clientes"
-        " where (nome like :padrao or cnpj_cpf = :valor)"
-        " and (coalesce(:uf, '') = '' or uf = :uf)"
-        " and (coalesce(:cidade, '') = '' or cidade = :cidade)"
-        " %1"
-        " order by nome limit 50");
-    return sql;
-}
-
-bool carregaClientes(Db& db, const QString& filtroExtra, const QVariant& representante, const QString& valor,
-    const QString& uf, const QString& cidade, MemTable* out, QString* erro)
-{
-    MemTable t = TabelaClientes();
-    Query q(db, sqlClientes().arg(filtroExtra));
-    q.bind(QStringLiteral(":padrao"), QStringLiteral("%") + valor + QStringLiteral("%"));
-    q.bind(QStringLiteral(":valor"), QString(valor));
-    q.bind(QStringLiteral(":uf"), QString(uf));
-    q.bind(QStringLiteral(":cidade"), QString(cidade));
-    if (representante.isValid())
-        q.bind(QStringLiteral(":guia"), representante);
-    else
-        q.bind(QStringLiteral(":placeholder"), QString(50, QLatin1Char('*')));
-    QString e;
-    if (!t.carrega(q, &e)) {
-        defineErro(erro, e);
-        return false;
-    }
-    *out = std::move(t);
-    return true;
-}
-
 bool contaTemLinha(Db& db, bool* tem, QString* erro)
 {
     bool ok = false;
@@ -146,41 +110,6 @@ int IndiceDoCodigoFrete(int codigo)
     if (codigo == 9)
         return kIndiceSemFrete;
     return codigo >= 0 && codigo < kIndiceSemFrete ? codigo : -1;
-}
-
-// ---------------------------------------------------------------- customer search
-
-MemTable TabelaClientes()
-{
-    return MemTable({
-        { QStringLiteral("cliente_id"), TipoCampo::Int },
-        { QStringLiteral("codigo"), TipoCampo::Int },
-        { QStringLiteral("nome"), TipoCampo::Text, 50 },
-        { QStringLiteral("cnpj_cpf"), TipoCampo::Text, 18 },
-        { QStringLiteral("guia"), TipoCampo::Int },
-        { QStringLiteral("cod_transp"), TipoCampo::Int },
-        { QStringLiteral("cod_prazo"), TipoCampo::Int },
-        { QStringLiteral("forma"), TipoCampo::Int },
-        { QStringLiteral("opcao_preco"), TipoCampo::Text, 1 },
-        { QStringLiteral("bloqueado"), TipoCampo::Text, 1 },
-        { QStringLiteral("motivo"), TipoCampo::Text, 100 },
-        { QStringLiteral("fantasia"), TipoCampo::Text, 50 },
-    });
-}
-
-bool GetCliente(TDMConta& dm, const QString& valor, const QString& uf, const QString& cidade, MemTable* out,
-    QString* erro)
-{
-    return carregaClientes(
-        dm.db, QStringLiteral("and nome <> :placeholder"), QVariant(), valor, uf, cidade, out, erro);
-}
-
-bool GetClienteDoRepresentante(TDMConta& dm, const QString& valor, const QString& uf, const QString& cidade,
-    MemTable* out, QString* erro)
-{
-    const int repr = dm.BASE_DADOS == QLatin1Char('F') ? dm.estado.AtendenteLogin : dm.estado.UsuarioLogin;
-    return carregaClientes(
-        dm.db, QStringLiteral("and guia = :guia"), QVariant(repr), valor, uf, cidade, out, erro);
 }
 
 // ---------------------------------------------------------------- customer defaults

@@ -4,6 +4,7 @@
 // confirmation that writes the single row of conta. The page only moves values between its
 // boxes and these functions and shows the message they return.
 
+#include "order/BuscaCliente.h" // the customer search queries (GetCliente, ...)
 #include "order/MemTable.h"
 
 #include <QDate>
@@ -28,23 +29,6 @@ QStringList TiposFrete();
 inline constexpr int kIndiceSemFrete = 5;
 int CodigoFreteDoIndice(int indice); // -1 (none) gives -1
 int IndiceDoCodigoFrete(int codigo); // a code with no entry gives -1
-
-// ---------------------------------------------------------------- customer search
-
-// Empty table with the columns the customer search returns, in order: cliente_id, codigo,
-// nome, cnpj_cpf, guia, cod_transp, cod_prazo, forma, opcao_preco, bloqueado, motivo, fantasia.
-MemTable TabelaClientes();
-
-// Customers whose name contains `valor` or whose document equals it, optionally filtered by
-// state and city (an empty filter means none), ordered by name, at most 50. The placeholder
-// customer named with fifty asterisks is left out. `bloqueado` is always 'N' and `motivo`
-// empty: a blocked customer is refused when the header is confirmed.
-bool GetCliente(TDMConta& dm, const QString& valor, const QString& uf, const QString& cidade, MemTable* out,
-    QString* erro);
-// The same restricted to the logged-in representative's customers (AtendenteLogin in
-// edition 'F', UsuarioLogin in the others); the placeholder customer is not left out.
-bool GetClienteDoRepresentante(TDMConta& dm, const QString& valor, const QString& uf, const QString& cidade,
-    MemTable* out, QString* erro);
 
 // ---------------------------------------------------------------- customer defaults
 

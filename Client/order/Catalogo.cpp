@@ -3,6 +3,7 @@
 #include "app/uDMConta.h"
 #include "common/uUtil.h"
 #include "order/CatalogoSql.h"
+#include "order/IndicesCatalogo.h"
 #include "order/ValorItem.h"
 #include "store/Db.h"
 
@@ -118,24 +119,13 @@ void CalculaPrecoUtilizado(const TDMConta& dm, MemTable* produtos)
             i, cUsado, PrecoUtilizado(dm, produtos->valor(i, cVenda), produtos->valor(i, cLoja)));
 }
 
-int TetoIndiceNome()
+void VinculaBuscaLivre(Db& db, Query& q, const QString& texto, int pular)
 {
-    // Up to here reading and sorting the matches costs less than walking the names in order
-    // until a page (or the tenth) is full; measured with bench/catalogue.
-    return 2000;
-}
-
-void VinculaBuscaLivre(Query& q, const QString& texto, int pular)
-{
-    const bool usaIndice = texto.toUcs4().size() >= 3 && !texto.contains(QLatin1Char('%'))
-        && !texto.contains(QLatin1Char('_'));
-    QString frase = texto;
-    frase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    const BuscaPorNome b = PreparaBuscaPorNome(db, IndiceNomeProdutos(), texto);
     q.bind(QStringLiteral("texto"), texto)
-        .bind(QStringLiteral("padrao"), QString(QLatin1Char('%') + texto + QLatin1Char('%')))
-        .bind(QStringLiteral("usaIndice"), usaIndice ? 1 : 0)
-        .bind(QStringLiteral("frase"), QString(QLatin1Char('"') + frase + QLatin1Char('"')))
-        .bind(QStringLiteral("teto"), TetoIndiceNome())
+        .bind(QStringLiteral("padrao"), b.padrao)
+        .bind(QStringLiteral("usaIndice"), b.usaIndice ? 1 : 0)
+        .bind(QStringLiteral("frase"), b.frase)
         .bind(QStringLiteral("limite"), fmax_prod())
         .bind(QStringLiteral("pular"), pular);
 }
@@ -158,8 +148,11 @@ bool GetProdutos(TDMConta& dm, const QString& valor, int pular_registros, MemTab
             return false;
     }
     if (lida.vazia()) {
+        // Products written since the last search go into the name index first; should that fail,
+        // the search reads them apart and is right all the same.
+        AtualizaBuscaNome(dm.db, IndiceNomeProdutos());
         Query q(dm.db, CatalogoSql::BuscaLivre());
-        VinculaBuscaLivre(q, forma.texto, pular);
+        VinculaBuscaLivre(dm.db, q, forma.texto, pular);
         if (!lida.carrega(q, erro))
             return false;
     }

@@ -44,14 +44,14 @@ struct FormaBusca {
 // including the separator. Anything else is a free search.
 FormaBusca AnalisaBusca(const QString& valor);
 
+class Db;
 class Query;
 
 // Binds every parameter of the free search statement (CatalogoSql::BuscaLivre) for the trimmed
-// text and the rows to skip. The name index serves texts of three characters or more without the
-// LIKE wildcards "%" and "_"; other texts read the names one by one, as LIKE alone would.
-void VinculaBuscaLivre(Query& q, const QString& texto, int pular);
-// Most name matches for which the free search reads them through the name index.
-int TetoIndiceNome();
+// text and the rows to skip (PreparaBuscaPorNome, order/BuscaNome.h: the name test folds accents
+// and case, the name index serves texts of three characters or more without the LIKE wildcards
+// "%" and "_"; other texts read the names one by one).
+void VinculaBuscaLivre(Db& db, Query& q, const QString& texto, int pular);
 
 // Product search; valor comes without any leading quantity prefix ("3*"). At most fmax_prod()
 // rows after the first pular_registros. A coded text that finds nothing is searched again as free

@@ -65,19 +65,16 @@ QString BuscaLivre(bool comEstoque)
     // The page is chosen first, the stock sums then run for its rows only. Each group yields at
     // most the rows up to the end of the page, in its own order.
     //
-    // The name group has two ways to its rows, and the statement takes one of them: the name
-    // index (produtos_nome_busca) lists the products whose name may contain the text; when they
-    // are few (at most :teto) only those rows are read and sorted, otherwise the names are read
-    // in list order from produtos_nome_idx until the page is full (many matches fill it early).
-    // A text the index cannot serve (:usaIndice = 0) always takes the second way. A LIMIT of 0
-    // leaves the way not taken before it reads anything. Both ways test "nome LIKE :padrao" on
-    // the product row, so they return the same rows.
+    // The name group takes one of two ways. A text the name index serves (:usaIndice = 1) reads
+    // the index in its order, which is name order (BuscaNome.h), and stops once the page is full,
+    // however many names match; the products written since the index was last brought up to date
+    // are read apart from the queue (and left out of the index's way). Other texts walk the names
+    // in list order through produtos_nome_idx until the page is full. A LIMIT of 0 leaves the way
+    // not taken before it reads anything. Every way tests the name on the product row with
+    // sem_acento_like, which folds accents and case as the index does; the other groups compare
+    // the typed text exactly, as codes are written.
     return QStringLiteral(
-        "WITH candidatos (id) AS MATERIALIZED ("
-        "  SELECT rowid FROM produtos_nome_busca"
-        "   WHERE :usaIndice = 1 AND produtos_nome_busca MATCH :frase LIMIT :teto + 1),"
-        " poucos (sim) AS MATERIALIZED (SELECT :usaIndice = 1 AND count(*) <= :teto FROM candidatos)"
-        " SELECT p.codigo AS CODIGO, p.cod_barra AS COD_BARRAS, s.nome_exib AS NOME, p.unidade AS UNIDADE,"
+        "SELECT p.codigo AS CODIGO, p.cod_barra AS COD_BARRAS, s.nome_exib AS NOME, p.unidade AS UNIDADE,"
         " p.foto AS FOTO, NULL AS CODIGO_COR_FORN, NULL AS NOME_COR, NULL AS TAMANHO, NULL AS CODIGO_COR,"
         " p.preco_venda AS PRECO_VENDA, p.preco_venda_lj AS PRECO_VENDA_LJ, %1 AS ESTOQUE_ATUAL,"
         " NULL AS AUTOINC, p.md5_foto AS MD5_FOTO, p.tipo_preco AS TIPO_PRECO"
@@ -89,24 +86,36 @@ QString BuscaLivre(bool comEstoque)
         "    SELECT 1, codigo, codigo, codigo || '-' || nome FROM produtos"
         "     WHERE inativo = 'N' AND cod_barra = :texto AND codigo <> :texto AND id_global IS NOT :texto"
         "    UNION ALL"
-        "    SELECT 1, codigo, codigo, codigo || '-' || ' [id.glob: ' || id_global || '] ' || nome FROM "
-        "produtos"
+        "    SELECT 1, codigo, codigo, codigo || '-' || ' [id.glob: ' || id_global || '] ' || nome"
+        "     FROM produtos"
         "     WHERE inativo = 'N' AND id_global = :texto AND codigo <> :texto AND cod_barra IS NOT :texto"
         "    ORDER BY 2, 3 LIMIT :limite + :pular)"
         "   UNION ALL"
         "   SELECT * FROM ("
         "    SELECT 2 AS grupo, n.nome AS chave, n.codigo, n.codigo || '-' || n.nome AS nome_exib"
-        "     FROM candidatos CROSS JOIN produtos n ON n.rowid = candidatos.id"
-        "     WHERE n.nome LIKE :padrao AND n.codigo <> :texto AND n.inativo = 'N'"
-        "      AND n.id_global IS NOT :texto"
-        "     ORDER BY n.nome, n.codigo"
-        "     LIMIT CASE WHEN (SELECT sim FROM poucos) THEN :limite + :pular ELSE 0 END)"
+        "     FROM produtos_nome_busca"
+        "     JOIN produtos_nome_ordem o ON o.ordem = produtos_nome_busca.rowid"
+        "     JOIN produtos n ON n.rowid = o.id"
+        "     WHERE :usaIndice = 1 AND produtos_nome_busca MATCH :frase"
+        "      AND sem_acento_like(n.nome, :padrao) AND n.codigo <> :texto AND n.inativo = 'N'"
+        "      AND n.id_global IS NOT :texto AND o.id NOT IN (SELECT id FROM produtos_nome_busca_fila)"
+        "     ORDER BY produtos_nome_busca.rowid"
+        "     LIMIT CASE WHEN :usaIndice = 1 THEN :limite + :pular ELSE 0 END)"
         "   UNION ALL"
         "   SELECT * FROM ("
-        "    SELECT 2 AS grupo, nome AS chave, codigo, codigo || '-' || nome AS nome_exib FROM produtos"
-        "     WHERE nome LIKE :padrao AND codigo <> :texto AND inativo = 'N' AND id_global IS NOT :texto"
+        "    SELECT 2, n.nome, n.codigo, n.codigo || '-' || n.nome FROM produtos n"
+        "     WHERE :usaIndice = 1 AND n.rowid IN (SELECT id FROM produtos_nome_busca_fila)"
+        "      AND sem_acento_like(n.nome, :padrao) AND n.codigo <> :texto AND n.inativo = 'N'"
+        "      AND n.id_global IS NOT :texto"
+        "     ORDER BY n.nome, n.codigo"
+        "     LIMIT CASE WHEN :usaIndice = 1 THEN :limite + :pular ELSE 0 END)"
+        "   UNION ALL"
+        "   SELECT * FROM ("
+        "    SELECT 2, nome, codigo, codigo || '-' || nome FROM produtos"
+        "     WHERE sem_acento_like(nome, :padrao) AND codigo <> :texto AND inativo = 'N'"
+        "      AND id_global IS NOT :texto"
         "     ORDER BY nome, codigo"
-        "     LIMIT CASE WHEN (SELECT sim FROM poucos) THEN 0 ELSE :limite + :pular END))"
+        "     LIMIT CASE WHEN :usaIndice = 1 THEN 0 ELSE :limite + :pular END))"
         "  ORDER BY grupo, chave, codigo LIMIT :limite OFFSET :pular) AS s"
         " JOIN produtos p ON p.codigo = s.codigo"
         " ORDER BY s.grupo, s.chave, s.codigo")

@@ -9,8 +9,8 @@ namespace vendas::CatalogoSql {
 
 // Free search: the four groups of active products, one page, with the product-level stock.
 // Parameters: :texto, :padrao ("%" + text + "%"), :limite, :pular, and for the name index
-// :usaIndice (0/1), :frase (the text as one quoted phrase) and :teto (most matches for which the
-// index is used); VinculaBuscaLivre (order/Catalogo.h) binds them all.
+// :usaIndice (0/1) and :frase (the folded text as one quoted phrase); VinculaBuscaLivre
+// (order/Catalogo.h) binds them all.
 // comEstoque = false leaves the stock terms out (ESTOQUE_ATUAL is the back office's stock alone);
 // only the benchmark uses that form.
 QString BuscaLivre(bool comEstoque = true);

@@ -26,6 +26,17 @@ const QStringList& IndicesCatalogo()
         // page stops reading as soon as it is full.
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS produtos_nome_idx ON produtos (nome, codigo) WHERE inativo = 'N'"),
+        // Customer search: the names in list order (name, then id) with the columns of the
+        // filters (state, city, representative), so that walking the names tests the filters
+        // without reading the rows; the same for one representative's customers and for one
+        // state's; and the document, looked up exactly.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS clientes_nome_idx"
+                       " ON clientes (nome, cliente_id, uf, cidade, guia)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS clientes_guia_nome_idx"
+                       " ON clientes (guia, nome, cliente_id, uf, cidade)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS clientes_uf_nome_idx"
+                       " ON clientes (uf, nome, cliente_id, cidade, guia)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS clientes_cnpj_cpf_idx ON clientes (cnpj_cpf)"),
     };
     return indices;
 }
@@ -35,76 +46,6 @@ bool CriaIndicesCatalogo(Db& db, QString* erro)
     for (const QString& sql : IndicesCatalogo())
         if (!db.exec(sql, erro))
             return false;
-    return true;
-}
-
-QString TabelaBuscaNome()
-{
-    return QStringLiteral("produtos_nome_busca");
-}
-
-QStringList GatilhosBuscaNome()
-{
-    return { QStringLiteral("produtos_nome_busca_ai"), QStringLiteral("produtos_nome_busca_ad"),
-        QStringLiteral("produtos_nome_busca_au") };
-}
-
-bool CriaBuscaNome(Db& db, QString* erro)
-{
-    Query existentes(db,
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = :tabela)"
-                       " OR (type = 'trigger' AND tbl_name = 'produtos' AND name IN (:g1, :g2, :g3))"));
-    const QStringList gatilhos = GatilhosBuscaNome();
-    existentes.bind(QStringLiteral("tabela"), TabelaBuscaNome())
-        .bind(QStringLiteral("g1"), gatilhos[0])
-        .bind(QStringLiteral("g2"), gatilhos[1])
-        .bind(QStringLiteral("g3"), gatilhos[2]);
-    if (!existentes.next()) {
-        if (erro)
-            *erro = existentes.error();
-        return false;
-    }
-    if (existentes.value(0).toInt() == 1 + int(gatilhos.size()))
-        return true;
-    existentes.reset();
-
-    // Without a stored copy of the names ("content=''"), deleted by rowid alone
-    // ("contentless_delete"); the trigram tokenizer folds case, so every name that LIKE matches is
-    // among the rows it returns, and the search then tests each with LIKE itself. The insert
-    // trigger first removes a row left behind under a reused rowid (written by a connection
-    // without recursive triggers, see LocalStore).
-    Transaction t(db);
-    if (!t.begun()) {
-        if (erro)
-            *erro = t.error();
-        return false;
-    }
-    const QString sql
-        = QStringLiteral("DROP TRIGGER IF EXISTS produtos_nome_busca_ai;"
-                         "DROP TRIGGER IF EXISTS produtos_nome_busca_ad;"
-                         "DROP TRIGGER IF EXISTS produtos_nome_busca_au;"
-                         "DROP TABLE IF EXISTS produtos_nome_busca;"
-                         "CREATE VIRTUAL TABLE produtos_nome_busca USING fts5"
-                         " (nome, content = '', contentless_delete = 1, tokenize = 'trigram');"
-                         "INSERT INTO produtos_nome_busca (rowid, nome) SELECT rowid, nome FROM produtos;"
-                         "CREATE TRIGGER produtos_nome_busca_ai AFTER INSERT ON produtos BEGIN"
-                         " DELETE FROM produtos_nome_busca WHERE rowid = new.rowid;"
-                         " INSERT INTO produtos_nome_busca (rowid, nome) VALUES (new.rowid, new.nome);"
-                         " END;"
-                         "CREATE TRIGGER produtos_nome_busca_ad AFTER DELETE ON produtos BEGIN"
-                         " DELETE FROM produtos_nome_busca WHERE rowid = old.rowid;"
-                         " END;"
-                         "CREATE TRIGGER produtos_nome_busca_au AFTER UPDATE ON produtos"
-                         " WHEN old.nome IS NOT new.nome OR old.rowid IS NOT new.rowid BEGIN"
-                         " DELETE FROM produtos_nome_busca WHERE rowid = old.rowid;"
-                         " INSERT INTO produtos_nome_busca (rowid, nome) VALUES (new.rowid, new.nome);"
-                         " END;");
-    QString e;
-    if (!db.exec(sql, &e) || !t.commit()) {
-        if (erro)
-            *erro = e.isEmpty() ? t.error() : e;
-        return false;
-    }
     return true;
 }
 

@@ -212,13 +212,27 @@ Query& Query::bind(const QString& name, const QVariant& value)
 {
     if (!stmt_)
         return *this;
-    const QString key = name.startsWith(u':') ? name : u':' + name;
-    const int idx = sqlite3_bind_parameter_index(stmt_, key.toUtf8().constData());
+    const int idx = parameterIndex(name);
     if (idx == 0) {
-        error_ = QStringLiteral("Parâmetro desconhecido: %1").arg(key);
+        error_ = QStringLiteral("Parâmetro desconhecido: %1").arg(name.startsWith(u':') ? name : u':' + name);
         bindFailed_ = true;
         return *this;
     }
+    return bind(idx, value);
+}
+
+int Query::parameterIndex(const QString& name) const
+{
+    if (!stmt_)
+        return 0;
+    const QString key = name.startsWith(u':') ? name : u':' + name;
+    return sqlite3_bind_parameter_index(stmt_, key.toUtf8().constData());
+}
+
+Query& Query::bind(int idx, const QVariant& value)
+{
+    if (!stmt_)
+        return *this;
     int rc = SQLITE_OK;
     if (value.isNull() || !value.isValid()) {
         rc = sqlite3_bind_null(stmt_, idx);

@@ -35,6 +35,11 @@ public:
 
     // Binds a value; a null QVariant binds SQL NULL. Unknown names are an error.
     Query& bind(const QString& name, const QVariant& value);
+    // The same by position: `index` as parameterIndex() gives it (1-based). Batches that run one
+    // statement for many rows look their parameters up once and bind by position.
+    Query& bind(int index, const QVariant& value);
+    // Position of a named parameter (":nome", with or without the colon); 0 when unknown.
+    int parameterIndex(const QString& name) const;
     // Runs the statement to its end (for statements that return no rows).
     bool exec();
     // Steps to the next row; false at the end or on error (check error()).

@@ -71,6 +71,17 @@ bool DeploySettings::Carrega(const QString& caminho, DeploySettings* out, QStrin
     s.arquivoCAWeb = ini.valor(QStringLiteral("site"), QStringLiteral("arquivo_ca"));
     s.usuarioPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("usuario"));
     s.senhaPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("senha"));
+    s.hostCnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("host")).trimmed();
+    bool portaOk = false;
+    const int porta = ini.valor(QStringLiteral("cnpj"), QStringLiteral("porta")).trimmed().toInt(&portaOk);
+    if (portaOk && porta > 0 && porta <= 65535)
+        s.portaCnpj = porta;
+    s.protocoloCnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("protocolo")).trimmed().toLower();
+    if (s.protocoloCnpj != QLatin1String("https"))
+        s.protocoloCnpj = QStringLiteral("http");
+    s.arquivoCACnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("arquivo_ca"));
+    s.usuarioCnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("usuario"));
+    s.senhaCnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("senha"));
     if (s.fraseSenhaBanco.isEmpty()) {
         if (erro)
             *erro = QStringLiteral(

@@ -43,6 +43,14 @@ struct DeploySettings {
     QString arquivoCAWeb; // [site] arquivo_ca: CA bundle for a private certificate; empty: system's
     QString usuarioPdf; // [pdf] usuario: account of the PDF service
     QString senhaPdf; // [pdf] senha
+    // The vendor's company-data lookup (a service of its middleware) used by the customer
+    // registration to fill a company's form from its CNPJ.
+    QString hostCnpj; // [cnpj] host: host name or address, no port
+    int portaCnpj = 212; // [cnpj] porta
+    QString protocoloCnpj; // [cnpj] protocolo: "http" (the service's own) or "https"
+    QString arquivoCACnpj; // [cnpj] arquivo_ca: CA bundle for https with a private certificate
+    QString usuarioCnpj; // [cnpj] usuario: account of the service (HTTP Basic)
+    QString senhaCnpj; // [cnpj] senha
 
     // Fewest characters of the database pass phrase. The page key is derived from the phrase
     // alone, with no salt and no stretching, so its length is all that stands against guessing;

@@ -1,5 +1,6 @@
 #include "store/uCriaSQLite.h"
 
+#include "order/BuscaNome.h"
 #include "store/Db.h"
 
 #include <QDir>
@@ -601,11 +602,10 @@ const QStringList& TabelasConhecidas()
 
 namespace {
 
-// The product name index is a virtual table with tables of its own (see IndicesCatalogo).
+// The name indexes are virtual tables with tables of their own (order/BuscaNome.h).
 bool TabelaDoIndiceDeNomes(const QString& nome)
 {
-    return nome == QLatin1String("produtos_nome_busca")
-        || nome.startsWith(QLatin1String("produtos_nome_busca_"));
+    return TabelaDeIndiceDeNomes(nome);
 }
 
 QString Aspas(const QString& nome)

@@ -23,6 +23,12 @@ void RegistraPrivacidade(httplib::Server& srv);
 // order document (JSON) answers 201 with a PDF of the order; wrong account 401, bad JSON 400.
 void RegistraPdf(httplib::Server& srv, const QString& usuario, const QString& senha);
 
+// The company-data lookup: GET /datasnap/rest/TServerMethods1/pega_cnpj/<CNPJ punctuated, URL
+// encoded> with HTTP Basic authentication (usuario, senha; no account set refuses every call):
+// {"result":["<JSON object>"]} for a demo company, 200 with {"error": ...} for a CNPJ with wrong
+// check digits, 500 with {"error": ...} for an unknown company, 401 for a wrong account.
+void RegistraCnpj(httplib::Server& srv, const QString& usuario, const QString& senha);
+
 // Restore files: GET /restore/<device identifier>/vendas.db serves <pasta>/<identifier>/vendas.db.
 void RegistraRestauracao(httplib::Server& srv, const QString& pasta);
 

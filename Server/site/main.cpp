@@ -5,8 +5,9 @@
 //       serves until SIGTERM/SIGINT; --porta 0 picks a free port; --pronto writes the port
 //       to ARQUIVO once listening. With --porta-tls the same services are also served over HTTPS
 //       (the PDF service and the restore files are reached that way); --pdf-config names the INI
-//       file whose [pdf] usuario and senha the PDF service accepts; --editor-pedidos EMPRESAS.json
-//       serves the web order editor's page from the demo back offices it lists.
+//       file whose [pdf] usuario and senha the PDF service accepts, and whose [cnpj] usuario and
+//       senha the company-data lookup accepts; --editor-pedidos EMPRESAS.json serves the web
+//       order editor's page from the demo back offices it lists.
 //   vendas-site --gera-modelos PASTA --cores "#rrggbb,..." [--formas a,b,...]
 //       renders the garment pictures the demo photo trees link to, and exits.
 
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
         return Erro(QStringLiteral(
             "uso: vendas-site --porta N [--fotos PASTA] [--restore PASTA] [--pdf-config ARQUIVO]"
             " [--pronto ARQUIVO] [--porta-tls N --certificado PEM --chave PEM [--pronto-tls ARQUIVO]]"));
-    QString usuarioPdf, senhaPdf, erro;
+    QString usuarioPdf, senhaPdf, usuarioCnpj, senhaCnpj, erro;
     const QString pdfConfig = Valor(args, QStringLiteral("--pdf-config"));
     if (!pdfConfig.isEmpty()) {
         vendas::Ini ini;
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
             return Erro(erro);
         usuarioPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("usuario"));
         senhaPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("senha"));
+        usuarioCnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("usuario"));
+        senhaCnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("senha"));
     }
     const QString fotos = Valor(args, QStringLiteral("--fotos"));
     const QString restore = Valor(args, QStringLiteral("--restore"));
@@ -136,6 +139,7 @@ int main(int argc, char** argv)
         if (!restore.isEmpty())
             vendas::site::RegistraRestauracao(srv, restore);
         vendas::site::RegistraPdf(srv, usuarioPdf, senhaPdf);
+        vendas::site::RegistraCnpj(srv, usuarioCnpj, senhaCnpj);
         if (!editor.isEmpty() && !vendas::site::RegistraEditorPedido(srv, editor, &erro))
             return false;
         srv.set_payload_max_length(8 * 1024 * 1024);

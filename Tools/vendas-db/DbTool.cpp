@@ -1,6 +1,8 @@
 #include "DbTool.h"
 
 #include "DbToolRemoto.h"
+#include "Sincroniza.h"
+
 #include "store/CodigoTecnico.h"
 #include "store/Db.h"
 #include "store/DeploySettings.h"
@@ -37,6 +39,7 @@ const char* const kUso
       "  info BANCO        mostra versao=, cifrado= e integridade=\n"
       "  sql BANCO \"SQL\"   executa uma consulta somente de leitura\n"
       "  codigo-tecnico    mostra o código do técnico desta hora (horário UTC)\n"
+      "  sincroniza BANCO  atualiza os dados do aparelho com o back office (como \"Atualizar dados\")\n"
       "  cifra             cifra o valor lido da entrada padrão (valores cifrados das configurações)\n"
       "  provisiona BANCO --cnpj CNPJ --tipo usuario|representante [--cpf CPF] --usuario USUARIO\n"
       "                    configura o dispositivo para a empresa e entra online (senha na entrada padrão)\n"
@@ -243,6 +246,13 @@ int Executa(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextS
         return ComandoProvisiona(settings, args.mid(1), in, out, err);
     if (cmd == QLatin1String("remoto"))
         return ComandoRemoto(settings, args.mid(1), out, err);
+    if (cmd == QLatin1String("sincroniza")) {
+        if (args.size() != 2) {
+            err << kUso;
+            return 64;
+        }
+        return ComandoSincroniza(settings, args.at(1), out, err);
+    }
     const bool precisaSql = cmd == QLatin1String("sql");
     if (!(cmd == QLatin1String("open") || cmd == QLatin1String("info") || precisaSql)
         || args.size() != (precisaSql ? 3 : 2)) {

@@ -1,293 +1,61 @@
-// Catalogue benchmark: builds a large synthetic catalogue in a temporary encrypted database and
-// prints the median and 95th percentile of each catalogue query and of the order save, plus the
-// cost of the stock terms (time with them / time of the same search without them).
+// Catalogue benchmark: builds a large synthetic device file (Sintetico.h: 100,000 products, 40,000
+// of them sold by colour and size, 20,000 customers, saved orders, a working order) in a
+// temporary folder and prints, against the goals:
+//   - median and 95th percentile of every catalogue query and customer search (goal: p95 <= 5 ms),
+//     and of the order save of 200 lines (goal: median <= 15 ms);
+//   - the size of the name indexes against the file (goal: they add <= 25 %);
+//   - the time the real app takes to open that file and show its first page (goal: <= 0.3 s),
+//     and its first open after an update that remakes the name indexes;
+//   - what the name indexes cost each row the sync writes (INSERT OR REPLACE, UPDATE).
 //
-//   bench_catalogue [runs]
+//   bench_catalogue [runs] [--app PATH]
 //
-// runs: per operation, default 200, at least 100. The database is opened as the app opens it
-// (connection settings, indexes and the product name index). BENCH_PLANO=1 also prints how the
-// engine runs each catalogue statement. Times are wall-clock
-// (median and 95th percentile) plus the median CPU time of the thread, which is what the figure
-// is on an idle machine when the 2 cores are shared with other work.
+// runs: per operation, default 200, at least 100. --app names the vendas executable (default: the
+// one built with this tree; "--app -" skips the app's figures). The file is encrypted with the pass
+// phrase of the deployment settings (VENDAS_SETTINGS, else the demo settings of the tree), so the
+// app opens it as a device file. BENCH_PLANO=1 also prints how the engine runs each statement.
+// Times are wall-clock, plus the CPU time of the thread: on a machine shared with other work the
+// CPU figures are what the wall-clock ones are on an idle one.
 
+#include "Sintetico.h"
 #include "app/uDMConta.h"
 #include "common/uUtil.h"
+#include "order/BuscaCliente.h"
 #include "order/Catalogo.h"
 #include "order/CatalogoSql.h"
 #include "order/IndicesCatalogo.h"
 #include "order/MemTable.h"
 #include "order/Pedido.h"
 #include "store/Db.h"
+#include "store/DeploySettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace vendas;
+using namespace bench;
 
 namespace {
 
-constexpr int kProdutos = 50000;
-constexpr int kProdutosGrade = 20000; // the first 20,000 are sold by colour and size
-constexpr int kCores = 6;
-constexpr int kNumTamanhos = 8;
-constexpr int kPedidos = 2000;
-constexpr int kLinhasPedido = 20;
-constexpr int kLinhasConta = 50;
-constexpr int kCorSem = 999; // colour number that stands for "no colour"
-const char* const kTamSem = "UN";
-const char* const kTamanhos[kNumTamanhos] = { "PP", "P", "M", "G", "GG", "XG", "EG", "EGG" };
-
-const char* const kTipos[] = { "CAMISETA", "CALCA", "BERMUDA", "VESTIDO", "BLUSA", "SAIA", "JAQUETA",
-    "MOLETOM", "REGATA", "SHORTS", "CAMISA", "BLAZER", "MACACAO", "CARDIGA", "POLO", "LEGGING" };
-const char* const kTecidos[] = { "MALHA", "JEANS", "LINHO", "ALGODAO", "VISCOSE", "TRICOT", "SARJA", "CREPE",
-    "MOLETINHO", "SUEDE", "COURO ECO", "OXFORD" };
-const char* const kDetalhes[] = { "BASICA", "ESTAMPADA", "LISA", "LISTRADA", "BORDADA", "SLIM", "AMPLA",
-    "INFANTIL", "PLUS SIZE", "FEMININA", "MASCULINA", "UNISSEX", "PREMIUM", "COM BOLSO" };
-
-QString Codigo(int i)
-{
-    return QString::number(100000 + i);
-}
-QString CodBarra(int i)
-{
-    return QStringLiteral("789%1").arg(i, 10, 10, QLatin1Char('0'));
-}
-QString IdGlobal(int i)
-{
-    return QStringLiteral("G%1").arg(i * 7 + 3, 8, 10, QLatin1Char('0'));
-}
-
-bool Falhou(const QString& onde, const QString& erro)
-{
-    std::fprintf(stderr, "falha em %s: %s\n", qPrintable(onde), qPrintable(erro));
-    return false;
-}
-
-bool Exec(Query& q, const char* onde)
-{
-    if (q.exec())
-        return true;
-    return Falhou(QString::fromLatin1(onde), q.error());
-}
-
-bool MontaCatalogo(Db& db)
-{
-    QRandomGenerator rnd(20240501);
-    QString e;
-    if (!db.exec(QStringLiteral("BEGIN"), &e))
-        return Falhou(QStringLiteral("BEGIN"), e);
-    if (!db.exec(QStringLiteral(
-                     "UPDATE configuracoes SET tam_antigos = 'UN', cor_antigos = 999, base_dados = 'N'"),
-            &e))
-        return Falhou(QStringLiteral("configuracoes"), e);
-
-    Query cor(db,
-        QStringLiteral(
-            "INSERT INTO cores (NUMERO, NOME, COD_COR, TOM, COR_HTML) VALUES (:n, :nome, :cod, 0, :html)"));
-    for (int c = 1; c <= 40; ++c) {
-        cor.bind(QStringLiteral("n"), c)
-            .bind(QStringLiteral("nome"), QStringLiteral("COR %1").arg(c))
-            .bind(QStringLiteral("cod"), QStringLiteral("C%1").arg(c, 3, 10, QLatin1Char('0')))
-            .bind(QStringLiteral("html"),
-                QStringLiteral("#%1").arg(c * 40503 % 0xFFFFFF, 6, 16, QLatin1Char('0')));
-        if (!Exec(cor, "cores"))
-            return false;
-    }
-    cor.bind(QStringLiteral("n"), kCorSem)
-        .bind(QStringLiteral("nome"), QStringLiteral("SEM COR"))
-        .bind(QStringLiteral("cod"), QStringLiteral("999"))
-        .bind(QStringLiteral("html"), QStringLiteral("#FFFFFF"));
-    if (!Exec(cor, "cores"))
-        return false;
-
-    Query prod(db,
-        QStringLiteral("INSERT INTO produtos (codigo, cod_barra, nome, unidade, estoque_atual, preco_venda,"
-                       " preco_venda_lj, inativo, tipo_preco, id_global, md5_foto)"
-                       " VALUES (:c, :b, :n, 'PC', :e, :pv, :pl, 'N', :tp, :g, :md5)"));
-    Query cp(db,
-        QStringLiteral("INSERT INTO cores_prod (cod_prod, cod_cor, codigo_cor, cor_html, nome) VALUES (:p, "
-                       ":c, '', '', '')"));
-    Query tp(db,
-        QStringLiteral(
-            "INSERT INTO tamanho_prod (cod_prod, autoinc, tamanho, preco_venda, preco_venda_lj, detalhe)"
-            " VALUES (:p, :a, :t, :pv, :pl, :d)"));
-    Query ed(db,
-        QStringLiteral(
-            "INSERT INTO estoque_detalhado (cod_prod, cor, tamanho, quant) VALUES (:p, :c, :t, :q)"));
-    Query ep(db,
-        QStringLiteral(
-            "INSERT INTO estoque_producao (cod_prod, cor, tamanho, quant) VALUES (:p, :c, :t, :q)"));
-    Query pp(db,
-        QStringLiteral("INSERT INTO pedido_pend (cod_prod, cor, tamanho, quant) VALUES (:p, :c, :t, :q)"));
-
-    constexpr int nTipos = int(std::size(kTipos)), nTecidos = int(std::size(kTecidos)),
-                  nDetalhes = int(std::size(kDetalhes));
-    for (int i = 0; i < kProdutos; ++i) {
-        const QString codigo = Codigo(i);
-        const bool grade = i < kProdutosGrade;
-        const QString nome = QStringLiteral("%1 %2 %3 REF%4")
-                                 .arg(QString::fromLatin1(kTipos[rnd.bounded(nTipos)]),
-                                     QString::fromLatin1(kTecidos[rnd.bounded(nTecidos)]),
-                                     QString::fromLatin1(kDetalhes[rnd.bounded(nDetalhes)]))
-                                 .arg(rnd.bounded(10000), 4, 10, QLatin1Char('0'));
-        const double preco = 20 + rnd.bounded(30000) / 100.0;
-        prod.bind(QStringLiteral("c"), codigo)
-            .bind(QStringLiteral("b"), CodBarra(i))
-            .bind(QStringLiteral("n"), nome)
-            .bind(QStringLiteral("e"), double(rnd.bounded(500)))
-            .bind(QStringLiteral("pv"), preco)
-            .bind(QStringLiteral("pl"), uUtil::RoundTo(preco * 1.3, 2))
-            .bind(QStringLiteral("tp"), grade && i % 5 == 0 ? QStringLiteral("2") : QStringLiteral("1"))
-            .bind(QStringLiteral("g"), IdGlobal(i))
-            .bind(QStringLiteral("md5"), QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0')));
-        if (!Exec(prod, "produtos"))
-            return false;
-
-        const bool comProducao = i % 10 == 0;
-        auto linhaEstoque = [&](int c, const QString& t) {
-            ed.bind(QStringLiteral("p"), codigo)
-                .bind(QStringLiteral("c"), c)
-                .bind(QStringLiteral("t"), t)
-                .bind(QStringLiteral("q"), double(rnd.bounded(60)));
-            if (!Exec(ed, "estoque_detalhado"))
-                return false;
-            if (comProducao) {
-                ep.bind(QStringLiteral("p"), codigo)
-                    .bind(QStringLiteral("c"), c)
-                    .bind(QStringLiteral("t"), t)
-                    .bind(QStringLiteral("q"), double(rnd.bounded(20)));
-                pp.bind(QStringLiteral("p"), codigo)
-                    .bind(QStringLiteral("c"), c)
-                    .bind(QStringLiteral("t"), t)
-                    .bind(QStringLiteral("q"), double(rnd.bounded(10)));
-                if (!Exec(ep, "estoque_producao") || !Exec(pp, "pedido_pend"))
-                    return false;
-            }
-            return true;
-        };
-        if (grade) {
-            const int primeiraCor = 1 + (i % 34);
-            for (int c = 0; c < kCores; ++c) {
-                cp.bind(QStringLiteral("p"), codigo).bind(QStringLiteral("c"), primeiraCor + c);
-                if (!Exec(cp, "cores_prod"))
-                    return false;
-            }
-            for (int t = 0; t < kNumTamanhos; ++t) {
-                tp.bind(QStringLiteral("p"), codigo)
-                    .bind(QStringLiteral("a"), t + 1)
-                    .bind(QStringLiteral("t"), QString::fromLatin1(kTamanhos[t]))
-                    .bind(QStringLiteral("pv"), preco + t)
-                    .bind(QStringLiteral("pl"), t == 7 ? QVariant() : QVariant(preco * 1.3 + t))
-                    .bind(QStringLiteral("d"), t == 2 ? QStringLiteral("MEDIO") : QString());
-                if (!Exec(tp, "tamanho_prod"))
-                    return false;
-            }
-            for (int c = 0; c < kCores; ++c)
-                for (int t = 0; t < kNumTamanhos; ++t)
-                    if (!linhaEstoque(primeiraCor + c, QString::fromLatin1(kTamanhos[t])))
-                        return false;
-        } else {
-            cp.bind(QStringLiteral("p"), codigo).bind(QStringLiteral("c"), kCorSem);
-            tp.bind(QStringLiteral("p"), codigo)
-                .bind(QStringLiteral("a"), 1)
-                .bind(QStringLiteral("t"), QString::fromLatin1(kTamSem))
-                .bind(QStringLiteral("pv"), preco)
-                .bind(QStringLiteral("pl"), preco * 1.3)
-                .bind(QStringLiteral("d"), QString());
-            if (!Exec(cp, "cores_prod") || !Exec(tp, "tamanho_prod")
-                || !linhaEstoque(kCorSem, QString::fromLatin1(kTamSem)))
-                return false;
-        }
-    }
-
-    // Saved orders: 10% not sent, 5% with the customer sent, the rest sent (a quarter of those
-    // with lines still to send).
-    Query ped(db,
-        QStringLiteral("INSERT INTO pedidos (pedido_id, numero, data, valor, cod_cli, status, tipo)"
-                       " VALUES (:id, :num, '2024-05-01', 100, 1, :st, 'P')"));
-    Query pi(db,
-        QStringLiteral("INSERT OR IGNORE INTO pedidos_itens (pedido_id, cod_prod, tamanho, quant_ped, preco,"
-                       " autoinc_tam, enviar) VALUES (:id, :p, :t, 1, 10, :a, :env)"));
-    Query pc(db,
-        QStringLiteral("INSERT OR IGNORE INTO pedidos_cores (pedido_id, cod_prod, cod_cor, tamanho, quant,"
-                       " autoinc_tam, enviar) VALUES (:id, :p, :c, :t, :q, :a, :env)"));
-    for (int o = 1; o <= kPedidos; ++o) {
-        const int r = rnd.bounded(100);
-        const QString st = r < 10 ? QStringLiteral("I") : r < 15 ? QStringLiteral("U") : QStringLiteral("S");
-        const bool linhasAEnviar = st == QLatin1String("S") && r % 4 == 0;
-        ped.bind(QStringLiteral("id"), o)
-            .bind(QStringLiteral("num"), st == QLatin1String("S") ? QVariant(50000 + o) : QVariant())
-            .bind(QStringLiteral("st"), st);
-        if (!Exec(ped, "pedidos"))
-            return false;
-        for (int l = 0; l < kLinhasPedido; ++l) {
-            const int i = rnd.bounded(kProdutosGrade);
-            const int t = rnd.bounded(kNumTamanhos);
-            const QVariant env = linhasAEnviar ? QVariant(50000 + o) : QVariant();
-            pi.bind(QStringLiteral("id"), o)
-                .bind(QStringLiteral("p"), Codigo(i))
-                .bind(QStringLiteral("t"), QString::fromLatin1(kTamanhos[t]))
-                .bind(QStringLiteral("a"), t + 1)
-                .bind(QStringLiteral("env"), env);
-            pc.bind(QStringLiteral("id"), o)
-                .bind(QStringLiteral("p"), Codigo(i))
-                .bind(QStringLiteral("c"), 1 + (i % 34) + rnd.bounded(kCores))
-                .bind(QStringLiteral("t"), QString::fromLatin1(kTamanhos[t]))
-                .bind(QStringLiteral("q"), double(1 + rnd.bounded(6)))
-                .bind(QStringLiteral("a"), t + 1)
-                .bind(QStringLiteral("env"), env);
-            if (!Exec(pi, "pedidos_itens") || !Exec(pc, "pedidos_cores"))
-                return false;
-        }
-    }
-    if (!db.exec(QStringLiteral("COMMIT"), &e))
-        return Falhou(QStringLiteral("COMMIT"), e);
-    return true;
-}
-
-// A working order of n lines over grid products.
-bool MontaConta(Db& db, int linhas, QRandomGenerator& rnd)
-{
-    QString e;
-    if (!db.exec(QStringLiteral("BEGIN; DELETE FROM conta_itens; DELETE FROM conta;"
-                                " INSERT INTO conta (data, data_entr, cod_cli, opcao_preco, tipo, imei)"
-                                " VALUES ('2024-05-02', '2024-05-10', 1, 'A', 'P', 'BENCH');"),
-            &e))
-        return Falhou(QStringLiteral("conta"), e);
-    Query ci(db,
-        QStringLiteral("INSERT INTO conta_itens (cod_prod, nome, quant, preco, total, origem, codigo_cor,"
-                       " tamanho, autoinc) VALUES (:p, :n, :q, :pr, :t, 0, :c, :tam, :a)"));
-    for (int l = 0; l < linhas; ++l) {
-        const int i = rnd.bounded(kProdutosGrade);
-        const int t = rnd.bounded(kNumTamanhos);
-        const double q = 1 + rnd.bounded(5);
-        const double pr = 30 + rnd.bounded(1000) / 10.0;
-        ci.bind(QStringLiteral("p"), Codigo(i))
-            .bind(QStringLiteral("n"), Codigo(i) + QStringLiteral("-PRODUTO"))
-            .bind(QStringLiteral("q"), q)
-            .bind(QStringLiteral("pr"), pr)
-            .bind(QStringLiteral("t"), q * pr)
-            .bind(QStringLiteral("c"), 1 + (i % 34) + rnd.bounded(kCores))
-            .bind(QStringLiteral("tam"), QString::fromLatin1(kTamanhos[t]))
-            .bind(QStringLiteral("a"), t + 1);
-        if (!Exec(ci, "conta_itens"))
-            return false;
-    }
-    if (!db.exec(QStringLiteral("COMMIT"), &e))
-        return Falhou(QStringLiteral("COMMIT"), e);
-    return true;
-}
+constexpr double kAlvoConsulta = 5.0; // p95, ms
+constexpr double kAlvoSetPedido = 15.0; // median, ms
+constexpr double kAlvoIndice = 0.25; // share added to the file
+constexpr double kAlvoAbertura = 300.0; // ms
 
 struct Medida {
-    double mediana = 0, p95 = 0; // wall-clock time
-    double cpuMediana = 0; // CPU time of this thread: what the figure is on an idle machine
+    double mediana = 0, p95 = 0; // wall-clock
+    double cpuMediana = 0, cpuP95 = 0; // CPU time of this thread
 };
 
 double CpuMs()
@@ -297,20 +65,20 @@ double CpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-double Mediana(std::vector<double> v)
+double Percentil(std::vector<double> v, double p)
 {
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    if (p == 0.5)
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
 }
 
 Medida Mede(
     int vezes, const std::function<bool(int)>& preparo, const std::function<bool(int)>& operacao, bool* ok)
 {
     std::vector<double> ms, cpu;
-    ms.reserve(size_t(vezes));
-    cpu.reserve(size_t(vezes));
     // A few untimed runs first, so that every figure is taken with the pages in the cache.
     for (int i = 0; i < 3 && *ok; ++i)
         *ok = (!preparo || preparo(i)) && operacao(i);
@@ -329,20 +97,158 @@ Medida Mede(
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         cpu.push_back(CpuMs() - c0);
     }
-    Medida m;
-    if (ms.empty())
-        return m;
-    m.mediana = Mediana(ms);
-    m.cpuMediana = Mediana(cpu);
-    std::sort(ms.begin(), ms.end());
-    m.p95 = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
-    return m;
+    return { Percentil(ms, 0.5), Percentil(ms, 0.95), Percentil(cpu, 0.5), Percentil(cpu, 0.95) };
 }
 
-void Linha(const char* nome, const Medida& m, double alvo)
+struct Item {
+    QString nome;
+    Medida m;
+    bool pelaMediana = false; // the goal is on the median (else on p95)
+    double alvo = kAlvoConsulta;
+};
+
+void Imprime(const std::vector<Item>& itens)
 {
-    std::printf("%-40s %8.3f %8.3f %8.3f   <= %4.1f  %s\n", nome, m.mediana, m.p95, m.cpuMediana, alvo,
-        m.mediana <= alvo ? "ok" : (m.cpuMediana <= alvo ? "ok em CPU" : "ACIMA"));
+    std::printf(
+        "%-58s %8s %8s %8s %8s   %s\n", "operação (ms)", "mediana", "p95", "CPU med", "CPU p95", "alvo");
+    for (const Item& i : itens) {
+        const double valor = i.pelaMediana ? i.m.mediana : i.m.p95;
+        const double cpu = i.pelaMediana ? i.m.cpuMediana : i.m.cpuP95;
+        std::printf("%-58s %8.3f %8.3f %8.3f %8.3f   %s <= %4.1f  %s\n", qPrintable(i.nome), i.m.mediana,
+            i.m.p95, i.m.cpuMediana, i.m.cpuP95, i.pelaMediana ? "med" : "p95", i.alvo,
+            valor <= i.alvo ? "ok" : (cpu <= i.alvo ? "ok em CPU (máquina ocupada)" : "ACIMA"));
+    }
+}
+
+qint64 Paginas(Db& db)
+{
+    return db
+        .scalar(QStringLiteral(
+            "SELECT page_count - freelist_count FROM pragma_page_count, pragma_freelist_count"))
+        .toLongLong();
+}
+
+// How many names a text matches (for the reader: which way the search takes).
+qint64 NomesQueContem(Db& db, const QString& tabela, const QString& texto)
+{
+    Query q(db,
+        QStringLiteral("SELECT count(*) FROM %1 WHERE sem_acento_like(nome, :p)%2")
+            .arg(tabela,
+                tabela == QLatin1String("produtos") ? QStringLiteral(" AND inativo = 'N'") : QString()));
+    q.bind(QStringLiteral("p"), QString(QLatin1Char('%') + texto + QLatin1Char('%')));
+    QVariant v;
+    q.primeiroValor(&v);
+    return v.toLongLong();
+}
+
+bool DropIndicesDeNome(Db& db)
+{
+    QString e;
+    for (const IndiceNome* ind : { &IndiceNomeProdutos(), &IndiceNomeClientes() }) {
+        for (const QString& g : ind->gatilhos)
+            if (!db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(g), &e))
+                return Falhou(QStringLiteral("drop"), e);
+        for (const QString& tabela : { ind->tabela, ind->fila })
+            if (!db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(tabela), &e))
+                return Falhou(QStringLiteral("drop"), e);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the app opening the file
+
+struct Abertura {
+    double processoMs = -1; // start of the process to its end
+    double cpuMs = -1; // CPU time of the process (user and system)
+    double paginaMs = -1; // what the app prints: its start to its first page shown
+    QString pagina;
+};
+
+Abertura AbreNoApp(const QString& app, const QString& pasta, const QString& ini)
+{
+    QProcess p;
+    p.setWorkingDirectory(pasta);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VENDAS_SETTINGS"), ini);
+    p.setProcessEnvironment(env);
+    rusage antes {};
+    getrusage(RUSAGE_CHILDREN, &antes);
+    QElapsedTimer t;
+    t.start();
+    p.start(app, { QStringLiteral("--smoke") });
+    Abertura a;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "o app não abriu o arquivo: %s\n", p.readAllStandardError().constData());
+        p.kill();
+        p.waitForFinished(5000);
+        return a;
+    }
+    a.processoMs = double(t.nsecsElapsed()) / 1e6;
+    rusage depois {};
+    getrusage(RUSAGE_CHILDREN, &depois);
+    auto ms = [](const timeval& v) { return double(v.tv_sec) * 1e3 + double(v.tv_usec) / 1e3; };
+    a.cpuMs = ms(depois.ru_utime) + ms(depois.ru_stime) - ms(antes.ru_utime) - ms(antes.ru_stime);
+    const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("página (\\S+) exibida em (\\d+) ms")).match(saida);
+    if (m.hasMatch()) {
+        a.pagina = m.captured(1);
+        a.paginaMs = m.captured(2).toDouble();
+    }
+    return a;
+}
+
+// ---------------------------------------------------------------- what the sync's writes pay
+
+struct Escrita {
+    double insere = 0, substitui = 0, renomeia = 0; // microseconds of CPU time per row
+};
+
+// Writes n rows the ways the sync may write them, each in one transaction, and times each way:
+// INSERT OR REPLACE of new rows, INSERT OR REPLACE of the same rows again (the old row deleted,
+// the new one inserted), UPDATE of their names. `primeiro` is the first key used.
+bool EscreveLinhas(Db& db, bool produtos, int primeiro, int n, Escrita* e)
+{
+    const QString sqlProduto = QStringLiteral(
+        "INSERT OR REPLACE INTO produtos (codigo, cod_barra, nome, unidade, estoque_atual, preco_venda,"
+        " preco_venda_lj, inativo, tipo_preco, id_global) VALUES (:c, :b, :n, 'PC', 10, 20, 26, 'N', '1', "
+        ":g)");
+    const QString sqlCliente = QStringLiteral(
+        "INSERT OR REPLACE INTO clientes (cliente_id, codigo, nome, cnpj_cpf, cidade, uf, func_cadastro,"
+        " mala_direta, guia) VALUES (:c, :b, :n, :g, 'SAO PAULO', 'SP', 1, 'N', 1)");
+    const QString sqlRenomeia = produtos
+        ? QStringLiteral("UPDATE produtos SET nome = :n WHERE codigo = :c")
+        : QStringLiteral("UPDATE clientes SET nome = :n WHERE cliente_id = :c");
+    auto rodada = [&](const QString& sql, const QString& prefixo, bool renomeia, double* us) {
+        QString erro;
+        if (!db.exec(QStringLiteral("BEGIN"), &erro))
+            return Falhou(QStringLiteral("BEGIN"), erro);
+        const double c0 = CpuMs();
+        Query q(db, sql);
+        for (int i = primeiro; i < primeiro + n; ++i) {
+            const QString nome = QStringLiteral("%1 CAMISETA ALGODÃO ESTAMPADA %2").arg(prefixo).arg(i);
+            if (produtos)
+                q.bind(QStringLiteral("c"), Codigo(i));
+            else
+                q.bind(QStringLiteral("c"), i);
+            q.bind(QStringLiteral("n"), nome);
+            if (!renomeia) {
+                q.bind(QStringLiteral("b"), produtos ? QVariant(CodBarra(i)) : QVariant(i));
+                q.bind(QStringLiteral("g"), produtos ? IdGlobal(i) : Documento(i));
+            }
+            if (!Exec(q, "escrita"))
+                return false;
+        }
+        *us = (CpuMs() - c0) * 1e3 / n;
+        if (!db.exec(QStringLiteral("COMMIT"), &erro))
+            return Falhou(QStringLiteral("COMMIT"), erro);
+        return true;
+    };
+    const QString& sql = produtos ? sqlProduto : sqlCliente;
+    return rodada(sql, QStringLiteral("NOVO"), false, &e->insere)
+        && rodada(sql, QStringLiteral("TROCADO"), false, &e->substitui)
+        && rodada(sqlRenomeia, QStringLiteral("RENOMEADO"), true, &e->renomeia);
 }
 
 } // namespace
@@ -351,40 +257,74 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int vezes = 200;
-    for (int i = 1; i < argc; ++i)
-        if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
+    QString appVendas;
+#ifdef VENDAS_APP
+    appVendas = QStringLiteral(VENDAS_APP);
+#endif
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--app") && i + 1 < args.size())
+            appVendas = args[++i] == QLatin1String("-") ? QString() : args[i];
+        else if (const int n = args[i].toInt(); n > 0)
             vezes = std::max(100, n);
+    }
+
+    // The pass phrase the app will open the file with.
+    QString ini = qEnvironmentVariable("VENDAS_SETTINGS");
+#ifdef VENDAS_SOURCE_DIR
+    if (ini.isEmpty())
+        ini = QStringLiteral(VENDAS_SOURCE_DIR "/config/vendas-demo.ini");
+#endif
+    TDMConta dm;
+    QString e;
+    if (!DeploySettings::Carrega(ini, &dm.cfg, &e)) {
+        std::fprintf(stderr,
+            "%s\nsem as configurações, o arquivo usa uma chave descartável e o app não é medido\n",
+            qPrintable(e));
+        dm.cfg.fraseSenhaBanco = uUtil::NovoGUID();
+        appVendas.clear();
+    }
 
     QTemporaryDir dir;
     if (!dir.isValid())
         return Falhou(QStringLiteral("diretório temporário"), dir.errorString()), 1;
-    TDMConta dm;
-    // A throwaway key for a throwaway file: nothing here is a deployment secret.
-    dm.cfg.fraseSenhaBanco = uUtil::NovoGUID();
-    QString e;
-    if (!dm.Conecta(&e, dir.filePath(QStringLiteral("vendas.db"))))
+    const QString arquivo = dir.filePath(QStringLiteral("vendas.db"));
+    if (!dm.Conecta(&e, arquivo))
         return Falhou(QStringLiteral("conexão"), e), 1;
 
+    // The data first, the name indexes after, so that their size can be told apart.
     QElapsedTimer montagem;
     montagem.start();
-    if (!MontaCatalogo(dm.db))
+    if (!DropIndicesDeNome(dm.db) || !MontaCatalogo(dm.db) || !MontaClientes(dm.db))
         return 1;
     QRandomGenerator rnd(7);
     if (!MontaConta(dm.db, kLinhasConta, rnd))
         return 1;
-    std::printf("catálogo sintético: %d produtos (%d com cor e tamanho), %d pedidos de %d linhas, pedido em "
-                "edição de "
-                "%d linhas; montado em %.1f s\n",
-        kProdutos, kProdutosGrade, kPedidos, kLinhasPedido, kLinhasConta, montagem.elapsed() / 1000.0);
+    const double segundosMontagem = montagem.elapsed() / 1000.0;
+    const qint64 paginasSemIndice = Paginas(dm.db);
+    QElapsedTimer refaz;
+    refaz.start();
+    if (!CriaBuscaNome(dm.db, &e))
+        return Falhou(QStringLiteral("índices de nomes"), e), 1;
+    const double segundosIndice = refaz.elapsed() / 1000.0;
+    const qint64 paginas = Paginas(dm.db);
+    const qint64 paginaBytes = dm.db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+
+    std::printf("arquivo sintético: %d produtos (%d com cor e tamanho), %d clientes, %d pedidos de %d linhas,"
+                " pedido em edição de %d linhas; montado em %.1f s\n",
+        kProdutos, kProdutosGrade, kClientes, kPedidos, kLinhasPedido, kLinhasConta, segundosMontagem);
+    const double mbSem = double(paginasSemIndice * paginaBytes) / 1e6;
+    const double mbCom = double(paginas * paginaBytes) / 1e6;
+    const double acrescimo = (mbCom - mbSem) / mbSem;
     std::printf("arquivo de %.1f MB em páginas de %lld bytes; cache de %lld páginas; synchronous=%lld, "
                 "journal_mode=%s\n",
-        dm.db.scalar(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"))
-                .toDouble()
-            / 1e6,
-        dm.db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong(),
-        dm.db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(),
+        mbCom, paginaBytes, dm.db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(),
         dm.db.scalar(QStringLiteral("PRAGMA synchronous")).toLongLong(),
         qPrintable(dm.db.scalar(QStringLiteral("PRAGMA journal_mode")).toString()));
+    std::printf("índices de nomes (produtos e clientes) %.1f MB, feitos do zero em %.2f s\n", mbCom - mbSem,
+        segundosIndice);
+    std::printf("índices de nomes: +%.1f %% sobre o arquivo sem eles (alvo <= %.0f %%)  %s\n",
+        acrescimo * 100, kAlvoIndice * 100, acrescimo <= kAlvoIndice ? "ok" : "ACIMA");
     std::printf("%d execuções por operação; reserva de estoque ligada; edição 'N'\n\n", vezes);
 
     dm.BASE_DADOS = u'N';
@@ -392,11 +332,12 @@ int main(int argc, char** argv)
     dm.estado.OpcaoPreco = QStringLiteral("A");
     dm.estado.Juros = 2.5;
     dm.estado.VAR_TAM_ANTIGOS = QString::fromLatin1(kTamSem);
+    dm.estado.UsuarioLogin = 7; // a representative: guia 7
 
-    // BENCH_PLANO=1 prints how the engine runs each catalogue statement.
     if (qEnvironmentVariableIsSet("BENCH_PLANO")) {
-        for (const QString& sql : { CatalogoSql::BuscaLivre(), CatalogoSql::BuscaCodificada(),
-                 CatalogoSql::ProdutoCor(), CatalogoSql::ProdutoTamanho() }) {
+        for (const QString& sql :
+            { CatalogoSql::BuscaLivre(), CatalogoSql::BuscaCodificada(), CatalogoSql::ProdutoCor(),
+                CatalogoSql::ProdutoTamanho(), SqlBuscaClientes(false), SqlBuscaClientes(true) }) {
             Query q(dm.db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
             std::printf("-- %s\n", qPrintable(sql.left(60)));
             while (q.next())
@@ -404,54 +345,106 @@ int main(int argc, char** argv)
         }
     }
 
+    // ------------------------------------------------------------ products
     bool ok = true;
+    std::vector<Item> itens;
     MemTable tabela = TabelaProdutos();
-    auto busca = [&](std::function<QString(int)> texto, int pular) {
-        return [&dm, &tabela, texto, pular](int i) {
+    auto textos = [](std::initializer_list<const char*> l) {
+        QStringList r;
+        for (const char* t : l)
+            r << QString::fromUtf8(t);
+        return r;
+    };
+    // A search of one of the texts in turn; `achaAlgo` checks that it finds something.
+    auto busca = [&](const QStringList& t, int pular, bool achaAlgo = true) {
+        return [&dm, &tabela, t, pular, achaAlgo](int i) {
             QString erro;
-            return GetProdutos(dm, texto(i), pular, &tabela, &erro) && !tabela.vazia();
+            return GetProdutos(dm, t[i % t.size()], pular, &tabela, &erro) && tabela.vazia() != achaAlgo;
         };
     };
-    const QStringList fragmentos = { QStringLiteral("MALHA"), QStringLiteral("JEANS"),
-        QStringLiteral("ESTAMPADA"), QStringLiteral("CAMISETA"), QStringLiteral("SLIM") };
-    auto fragmento = [&](int i) { return fragmentos[i % fragmentos.size()]; };
+    struct Sonda {
+        const char* nome;
+        QStringList textos;
+        int pular;
+        bool achaAlgo = true;
+    };
+    const QStringList comuns = textos({ "MALHA", "JEANS", "ESTAMPADA", "SLIM", "LISTRADA" });
+    // The first word of the names: the matches lie together in name order.
+    const QStringList inicio = textos({ "CAMISETA", "VESTIDO", "POLO", "MOLETOM" });
+    const QStringList semAcento = textos({ "ALGODAO", "calca", "basica", "TRICO" });
+    const QStringList comAcento = textos({ "algodão", "CALÇA", "Básica", "tricô" });
+    const QStringList poucos = textos({ "CALÇA JEANS", "polo linho", "SAIA CETIM", "BLUSA TRICO" });
+    const QStringList mil = textos({ "REF12", "REF34", "REF56", "REF78", "REF90" });
+    const QStringList raros = textos({ "REF1234", "REF5678", "REF0042" });
+    const QStringList curtos = textos({ "ÇA", "AO", "IS" });
+    const QStringList curtosRaros = textos({ "QZ", "WK" });
+    const QStringList nada = textos({ "XYZW", "QUASE NADA" });
+    const std::vector<Sonda> sondas = {
+        { "nome, parte comum, 1a página", comuns, 0 },
+        { "nome, parte comum, 10a página", comuns, 9 * fmax_prod() },
+        { "nome, primeira palavra, 1a página", inicio, 0 },
+        { "nome, primeira palavra, 10a página", inicio, 9 * fmax_prod() },
+        { "nome sem acento, acha as variantes, 1a página", semAcento, 0 },
+        { "nome sem acento, acha as variantes, 10a página", semAcento, 9 * fmax_prod() },
+        { "nome com acento digitado, 1a página", comAcento, 0 },
+        { "nome, poucos (tipo e tecido), 1a página", poucos, 0 },
+        { "nome, uns mil, 1a página", mil, 0 },
+        { "nome, uns dez", raros, 0 },
+        { "nome, duas letras, 1a página", curtos, 0 },
+        { "nome, duas letras que nenhum nome tem", curtosRaros, 0, false },
+        { "nome que nenhum produto tem", nada, 0, false },
+    };
+    std::printf("nomes de produtos ativos que contêm:");
+    for (const Sonda& s : sondas)
+        std::printf(" %s %lld;", qPrintable(s.textos.first()),
+            NomesQueContem(dm.db, QStringLiteral("produtos"), s.textos.first()));
+    std::printf("\n");
+    for (const Sonda& s : sondas)
+        itens.push_back({ QString::fromUtf8("busca, ") + QString::fromUtf8(s.nome),
+            Mede(vezes, nullptr, busca(s.textos, s.pular, s.achaAlgo), &ok) });
+    // BENCH_DETALHE=1: each text of each name search on its own.
+    if (qEnvironmentVariableIsSet("BENCH_DETALHE")) {
+        for (const Sonda& s : sondas)
+            for (const QString& t : s.textos) {
+                const Medida m = Mede(vezes, nullptr, busca({ t }, s.pular, s.achaAlgo), &ok);
+                std::printf("  %-28s pular %3d  %6lld nomes  mediana %6.3f  p95 %6.3f  CPU p95 %6.3f ms\n",
+                    qPrintable(t), s.pular, NomesQueContem(dm.db, QStringLiteral("produtos"), t), m.mediana,
+                    m.p95, m.cpuP95);
+            }
+    }
     auto codigo = [](int i) { return Codigo((i * 7919) % kProdutos); };
-    auto barra = [](int i) { return CodBarra((i * 7919) % kProdutos); };
     auto codificada = [](int i) {
         const int p = (i * 7919) % kProdutosGrade;
         return Codigo(p) + QStringLiteral("&M")
             + QStringLiteral("%1").arg(1 + (p % 34) + i % kCores, 4, 10, QLatin1Char('0'));
     };
-
-    struct Item {
-        const char* nome;
-        Medida m;
-        double alvo;
+    auto porIndice = [&](std::function<QString(int)> texto) {
+        return [&dm, &tabela, texto](int i) {
+            QString erro;
+            return GetProdutos(dm, texto(i), 0, &tabela, &erro) && !tabela.vazia();
+        };
     };
-    std::vector<Item> itens;
     itens.push_back(
-        { "busca por parte do nome, 1a pagina", Mede(vezes, nullptr, busca(fragmento, 0), &ok), 15 });
-    itens.push_back({ "busca por parte do nome, 10a pagina",
-        Mede(vezes, nullptr, busca(fragmento, 9 * fmax_prod()), &ok), 15 });
-    itens.push_back({ "busca por codigo exato", Mede(vezes, nullptr, busca(codigo, 0), &ok), 2 });
-    itens.push_back({ "busca por codigo de barras", Mede(vezes, nullptr, busca(barra, 0), &ok), 2 });
-    itens.push_back(
-        { "busca codificada (produto&tamanho+cor)", Mede(vezes, nullptr, busca(codificada, 0), &ok), 2 });
+        { QStringLiteral("busca por código exato"), Mede(vezes, nullptr, porIndice(codigo), &ok) });
+    itens.push_back({ QStringLiteral("busca por código de barras"),
+        Mede(vezes, nullptr, porIndice([](int i) { return CodBarra((i * 7919) % kProdutos); }), &ok) });
+    itens.push_back({ QStringLiteral("busca codificada (produto&tamanho+cor)"),
+        Mede(vezes, nullptr, porIndice(codificada), &ok) });
     if (!ok)
-        return Falhou(QStringLiteral("buscas"), QStringLiteral("uma busca falhou ou não achou nada")), 1;
+        return Falhou(QStringLiteral("buscas"), QStringLiteral("uma busca falhou ou não achou o esperado")),
+               1;
 
     MemTable cores = TabelaProdutoCor();
     MemTable tamanhos = TabelaProdutoTamanho();
-    itens.push_back({ "GetProdutoCor",
+    itens.push_back({ QStringLiteral("GetProdutoCor"),
         Mede(
             vezes, nullptr,
             [&](int i) {
                 return GetProdutoCor(dm, Codigo((i * 7919) % kProdutosGrade), &cores)
                     && cores.linhas() == kCores;
             },
-            &ok),
-        2 });
-    itens.push_back({ "GetProdutoTamanho",
+            &ok) });
+    itens.push_back({ QStringLiteral("GetProdutoTamanho"),
         Mede(
             vezes, nullptr,
             [&](int i) {
@@ -460,21 +453,91 @@ int main(int argc, char** argv)
                            dm, Codigo(p), 1 + (p % 34), QString(), QStringLiteral("1"), &tamanhos)
                     && tamanhos.linhas() == kNumTamanhos;
             },
-            &ok),
-        2 });
-    itens.push_back({ "GetTipoGradeProdutos",
+            &ok) });
+    itens.push_back({ QStringLiteral("GetTipoGradeProdutos"),
         Mede(
             vezes, nullptr,
             [&](int i) {
                 QString msg;
                 return GetTipoGradeProdutos(dm, codigo(i), &msg) >= 0;
             },
-            &ok),
-        2 });
+            &ok) });
+    itens.push_back({ QStringLiteral("estoque da linha nova (quantidade)"),
+        Mede(
+            vezes, [&](int i) { return GetProdutos(dm, codificada(i), 0, &tabela) && tabela.linhas() == 1; },
+            [&](int) {
+                double estoque = 0;
+                return EstoqueNovaLinha(dm, tabela, 0, &estoque);
+            },
+            &ok) });
+    itens.push_back({ QStringLiteral("estoque da linha do pedido (quantidade)"),
+        Mede(
+            vezes, nullptr,
+            [&](int i) {
+                const int p = (i * 7919) % kProdutosGrade;
+                EstoqueLinhaPedido(
+                    dm, Codigo(p), 1 + (p % 34), QString::fromLatin1(kTamanhos[i % kNumTamanhos]), 1);
+                return true;
+            },
+            &ok) });
     if (!ok)
         return Falhou(QStringLiteral("consultas por produto"), QStringLiteral("resultado inesperado")), 1;
 
-    // Stock terms: the same statement with and without them, run the same way.
+    // ------------------------------------------------------------ customers
+    MemTable clientes = TabelaClientes();
+    struct SondaCliente {
+        const char* nome;
+        QStringList textos;
+        QString uf = {};
+        QString cidade = {};
+        bool doRepresentante = false;
+        bool achaAlgo = true;
+    };
+    const QString doc = Documento(4242);
+    const std::vector<SondaCliente> sondasClientes = {
+        { "abertura da tela, sem texto", { QString() } },
+        { "parte comum do nome", textos({ "SILVA", "SANTOS", "LIMA" }) },
+        { "nome sem acento, acha as variantes", textos({ "JOAO", "conceicao", "ARAUJO", "goncalves" }) },
+        { "nome com acento digitado", textos({ "JOÃO", "Conceição", "ARAÚJO" }) },
+        { "poucos (prenome e sobrenome)",
+            textos({ "SEBASTIAO MAGALHAES", "MARCIO RIBEIRO", "LUCIA CAMARGO" }) },
+        { "duas letras", textos({ "ÃO", "LU", "ÇA" }) },
+        { "documento exato", { doc } },
+        { "UF e parte do nome", textos({ "SILVA", "JOAO" }), QStringLiteral("SP") },
+        { "UF pequena e parte comum do nome", textos({ "SILVA", "SANTOS" }), QStringLiteral("AC") },
+        { "UF e cidade pequena, sem texto", { QString() }, QStringLiteral("AC"),
+            QStringLiteral("RIO BRANCO") },
+        { "do representante, sem texto", { QString() }, {}, {}, true },
+        { "do representante, parte do nome", textos({ "SILVA", "JOAO", "MODAS" }), {}, {}, true },
+        { "nome que nenhum cliente tem", textos({ "XYZW", "ZEBEDEU" }), {}, {}, false, false },
+    };
+    std::printf("nomes de clientes que contêm:");
+    for (const SondaCliente& s : sondasClientes)
+        if (!s.textos.first().isEmpty() && s.textos.first() != doc)
+            std::printf(" %s %lld;", qPrintable(s.textos.first()),
+                NomesQueContem(dm.db, QStringLiteral("clientes"), s.textos.first()));
+    std::printf("\n\n");
+    for (const SondaCliente& s : sondasClientes) {
+        itens.push_back({ QString::fromUtf8("clientes, ") + QString::fromUtf8(s.nome),
+            Mede(
+                vezes, nullptr,
+                [&](int i) {
+                    QString erro;
+                    const QString& t = s.textos[i % s.textos.size()];
+                    const bool lido = s.doRepresentante
+                        ? GetClienteDoRepresentante(dm, t, s.uf, s.cidade, &clientes, &erro)
+                        : GetCliente(dm, t, s.uf, s.cidade, &clientes, &erro);
+                    return lido && clientes.vazia() != s.achaAlgo;
+                },
+                &ok) });
+    }
+    if (!ok)
+        return Falhou(QStringLiteral("clientes"), QStringLiteral("uma busca falhou ou não achou o esperado")),
+               1;
+
+    // ------------------------------------------------------------ stock terms
+    // The same statement with and without them, run the same way (goal: at most 1.5 times the
+    // CPU time of the search alone).
     auto sqlDireto = [&](const QString& sql, const QString& texto, int pular, bool cod) {
         return [&dm, &tabela, sql, texto, pular, cod](int) {
             Query q(dm.db, sql);
@@ -483,10 +546,11 @@ int main(int argc, char** argv)
                 q.bind(QStringLiteral("produto"), f.produto)
                     .bind(QStringLiteral("tamanho"), f.tamanho)
                     .bind(QStringLiteral("cor"), f.cor)
-                    .bind(QStringLiteral("empenha"), 1);
-                q.bind(QStringLiteral("limite"), fmax_prod()).bind(QStringLiteral("pular"), pular);
+                    .bind(QStringLiteral("empenha"), 1)
+                    .bind(QStringLiteral("limite"), fmax_prod())
+                    .bind(QStringLiteral("pular"), pular);
             } else {
-                VinculaBuscaLivre(q, texto, pular);
+                VinculaBuscaLivre(dm.db, q, texto, pular);
             }
             return tabela.carrega(q) && !tabela.vazia();
         };
@@ -497,9 +561,9 @@ int main(int argc, char** argv)
         int pular;
         bool cod;
     };
-    const std::vector<Razao> razoes = { { "parte do nome, 1a pagina", QStringLiteral("MALHA"), 0, false },
-        { "parte do nome, 10a pagina", QStringLiteral("MALHA"), 270, false },
-        { "codigo exato", Codigo(4242), 0, false }, { "codigo de barras", CodBarra(4242), 0, false },
+    const std::vector<Razao> razoes = { { "parte do nome, 1a página", QStringLiteral("MALHA"), 0, false },
+        { "parte do nome, 10a página", QStringLiteral("MALHA"), 270, false },
+        { "código exato", Codigo(4242), 0, false }, { "código de barras", CodBarra(4242), 0, false },
         { "codificada", codificada(5), 0, true } };
     std::vector<std::pair<const char*, double>> figurasRazao;
     for (const Razao& r : razoes) {
@@ -511,28 +575,149 @@ int main(int argc, char** argv)
             sqlDireto(r.cod ? CatalogoSql::BuscaCodificada(false) : CatalogoSql::BuscaLivre(false), r.texto,
                 r.pular, r.cod),
             &ok);
-        std::printf("  %-30s com %7.3f ms (CPU %7.3f)  sem %7.3f ms (CPU %7.3f)\n", r.nome, com.mediana,
-            com.cpuMediana, sem.mediana, sem.cpuMediana);
         figurasRazao.push_back({ r.nome, sem.cpuMediana > 0 ? com.cpuMediana / sem.cpuMediana : 0 });
     }
     if (!ok)
         return Falhou(QStringLiteral("razão do estoque"), QStringLiteral("consulta falhou")), 1;
 
-    // Order save of 200 lines (save and empty the working order, as the save step does).
+    // ------------------------------------------------------------ order save
     QRandomGenerator rndPedido(11);
-    itens.push_back({ "SetPedido de 200 linhas",
+    itens.push_back({ QStringLiteral("SetPedido de 200 linhas"),
         Mede(
             std::max(100, vezes / 2), [&](int) { return MontaConta(dm.db, 200, rndPedido); },
             [&](int) { return SetPedido(dm, nullptr, true).isEmpty(); }, &ok),
-        20 });
+        true, kAlvoSetPedido });
     if (!ok)
         return Falhou(QStringLiteral("SetPedido"), QStringLiteral("a gravação falhou")), 1;
-
-    std::printf("%-40s %8s %8s %8s   %s\n", "operação (ms)", "mediana", "p95", "CPU", "alvo");
-    for (const Item& i : itens)
-        Linha(i.nome, i.m, i.alvo);
+    Imprime(itens);
     std::printf("\nrazão com / sem os termos de estoque, pelo tempo de CPU (alvo <= 1,5):\n");
     for (const auto& [nome, razao] : figurasRazao)
         std::printf("  %-42s %6.2f  %s\n", nome, razao, razao <= 1.5 ? "ok" : "ACIMA");
+
+    // ------------------------------------------------------------ the app opening this file
+    if (!appVendas.isEmpty() && QFileInfo(appVendas).isExecutable()) {
+        dm.Desconecta();
+        std::printf("\nabertura do arquivo pelo app (%s --smoke), 5 vezes:\n", qPrintable(appVendas));
+        std::vector<double> processo, pagina, cpu;
+        QString nomePagina;
+        for (int i = 0; i < 5; ++i) {
+            const Abertura a = AbreNoApp(appVendas, dir.path(), ini);
+            if (a.processoMs < 0)
+                return 1;
+            processo.push_back(a.processoMs);
+            pagina.push_back(a.paginaMs);
+            cpu.push_back(a.cpuMs);
+            nomePagina = a.pagina;
+        }
+        // The same app on a file it makes new: what the start costs whatever the file's size.
+        std::vector<double> vazioPagina, vazioCpu;
+        for (int i = 0; i < 5; ++i) {
+            QTemporaryDir vazio;
+            const Abertura a = AbreNoApp(appVendas, vazio.path(), ini);
+            if (a.processoMs < 0)
+                return 1;
+            vazioPagina.push_back(a.paginaMs);
+            vazioCpu.push_back(a.cpuMs);
+        }
+        const double melhor = *std::min_element(pagina.begin(), pagina.end());
+        std::printf(
+            "  até a página %s: melhor %.0f ms, mediana %.0f ms (processo inteiro: melhor %.0f ms, mediana "
+            "%.0f ms)   alvo <= %.0f ms  %s\n",
+            qPrintable(nomePagina), melhor, Percentil(pagina, 0.5),
+            *std::min_element(processo.begin(), processo.end()), Percentil(processo, 0.5), kAlvoAbertura,
+            Percentil(pagina, 0.5) <= kAlvoAbertura
+                ? "ok"
+                : (melhor <= kAlvoAbertura
+                        ? "ok no melhor"
+                        : (Percentil(cpu, 0.5) <= kAlvoAbertura ? "ok em CPU (máquina ocupada)" : "ACIMA")));
+        std::printf("  CPU do processo inteiro: mediana %.0f ms, p95 %.0f ms\n", Percentil(cpu, 0.5),
+            Percentil(cpu, 0.95));
+        std::printf(
+            "  o mesmo app com um arquivo novo e vazio: até a página mediana %.0f ms, CPU mediana %.0f ms\n",
+            Percentil(vazioPagina, 0.5), Percentil(vazioCpu, 0.5));
+
+        // The first open after an update: the name indexes of the older version are remade.
+        if (!dm.Conecta(&e, arquivo))
+            return Falhou(QStringLiteral("conexão"), e), 1;
+        // The previous version's file: a product name index that keeps accents, none for customers.
+        if (!DropIndicesDeNome(dm.db)
+            || !dm.db.exec(
+                QStringLiteral(
+                    "CREATE VIRTUAL TABLE produtos_nome_busca USING fts5 (nome, content = '',"
+                    " contentless_delete = 1, tokenize = 'trigram');"
+                    "INSERT INTO produtos_nome_busca (rowid, nome) SELECT rowid, nome FROM produtos"),
+                &e))
+            return Falhou(QStringLiteral("índice anterior"), e), 1;
+        dm.Desconecta();
+        const Abertura a = AbreNoApp(appVendas, dir.path(), ini);
+        std::printf(
+            "  primeira abertura depois da atualização (refaz os índices de nomes): %.0f ms até a página"
+            " (uma vez só; CPU %.0f ms)\n",
+            a.paginaMs, a.cpuMs);
+        if (!dm.Conecta(&e, arquivo))
+            return Falhou(QStringLiteral("conexão"), e), 1;
+    } else {
+        std::printf("\nabertura pelo app não medida (sem o executável vendas)\n");
+    }
+
+    // ------------------------------------------------------------ the sync's writes
+    // Each way three times, with the name index's triggers (which note the rows written) and
+    // without them; the best of each. Then what placing the noted rows in the index costs, after
+    // a small batch (each row between its neighbours) and after these large ones (every place
+    // given afresh once the queue holds a large share of the table).
+    std::printf("\nescritas da sincronização, tempo de CPU por linha gravada (melhor de 3; cada forma em uma"
+                " transação de %d linhas):\n",
+        10000);
+    struct Tabela {
+        const char* nome;
+        bool produtos;
+        int primeiro, n;
+    };
+    for (const Tabela& t :
+        { Tabela { "produtos", true, 900000, 10000 }, Tabela { "clientes", false, 100001, 10000 } }) {
+        Escrita com { 1e9, 1e9, 1e9 }, sem { 1e9, 1e9, 1e9 };
+        double grande = 1e9, pequeno = 1e9; // microseconds per row written
+        int base = t.primeiro;
+        for (int volta = 0; volta < 3; ++volta) {
+            for (const bool gatilhos : { true, false }) {
+                if (!gatilhos && !DropIndicesDeNome(dm.db))
+                    return 1;
+                Escrita r;
+                if (!EscreveLinhas(dm.db, t.produtos, base, t.n, &r))
+                    return 1;
+                base += t.n;
+                Escrita& m = gatilhos ? com : sem;
+                m = { std::min(m.insere, r.insere), std::min(m.substitui, r.substitui),
+                    std::min(m.renomeia, r.renomeia) };
+                const double c0 = CpuMs();
+                if (!(gatilhos ? AtualizaBuscaNome(dm.db, &e) : CriaBuscaNome(dm.db, &e)))
+                    return Falhou(QStringLiteral("índices de nomes"), e), 1;
+                if (gatilhos)
+                    grande = std::min(grande, (CpuMs() - c0) * 1e3 / (3.0 * t.n));
+            }
+            // A small batch: 1,000 rows written the three ways.
+            Escrita r;
+            if (!EscreveLinhas(dm.db, t.produtos, base, 1000, &r))
+                return 1;
+            base += 1000;
+            const double c0 = CpuMs();
+            if (!AtualizaBuscaNome(dm.db, &e))
+                return Falhou(QStringLiteral("índices de nomes"), e), 1;
+            pequeno = std::min(pequeno, (CpuMs() - c0) * 1e3 / 3000.0);
+        }
+        auto linha = [](const char* forma, double c, double s) {
+            std::printf(
+                "  %-40s com índice %6.1f µs  sem %6.1f µs  custo %+5.1f µs  ritmo %.2f do sem índice\n",
+                forma, c, s, c - s, s / c);
+        };
+        std::printf(" %s:\n", t.nome);
+        linha("INSERT OR REPLACE de linha nova", com.insere, sem.insere);
+        linha("INSERT OR REPLACE de linha existente", com.substitui, sem.substitui);
+        linha("UPDATE que muda o nome", com.renomeia, sem.renomeia);
+        std::printf(
+            "  levar as linhas notadas ao índice, uma vez depois das escritas: %.1f µs por linha gravada"
+            " depois de 3.000 linhas, %.1f µs depois de %d\n",
+            pequeno, grande, 3 * t.n);
+    }
     return 0;
 }

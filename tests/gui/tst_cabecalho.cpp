@@ -431,20 +431,27 @@ private Q_SLOTS:
         }
     }
 
-    // The taps that open screens of their own say so while those screens are not installed, and
-    // open the installed screen once it is.
+    // The taps open the header's screens (the customer search and the three pick lists); a screen
+    // put in their place by the tests is opened instead.
     void toquesAbremTelas()
     {
         Ambiente a;
         TFormPrincipal& f = AbreCabecalho(a);
         PaginaCliente* p = f.TabItemCliente;
-        for (QWidget* w :
-            { static_cast<QWidget*>(p->EditClienteNome), static_cast<QWidget*>(p->EdtRepresentante),
-                static_cast<QWidget*>(p->EdtTransportadora), static_cast<QWidget*>(p->EdtPrazo) })
-            QTest::mouseClick(w, Qt::LeftButton);
-        QCOMPARE(a.msgs.registros.size(), 4);
-        for (const QString& t : a.msgs.Textos())
-            QVERIFY2(t.contains(QStringLiteral("não está disponível")), qPrintable(t));
+        const struct {
+            QWidget* caixa;
+            const char* tela;
+        } toques[]
+            = { { p->EditClienteNome, "PesquisaCliente" }, { p->EdtRepresentante, "PesquisaRepresentante" },
+                  { p->EdtTransportadora, "PesquisaTransportadora" }, { p->EdtPrazo, "PesquisaPrazo" } };
+        for (const auto& t : toques) {
+            QTest::mouseClick(t.caixa, Qt::LeftButton);
+            QDialog* tela = nullptr;
+            QTRY_VERIFY((tela = f.findChild<QDialog*>(QString::fromLatin1(t.tela))) && tela->isVisible());
+            tela->reject();
+            QTRY_VERIFY(!f.findChild<QDialog*>(QString::fromLatin1(t.tela)));
+        }
+        QVERIFY2(a.msgs.registros.isEmpty(), qPrintable(a.msgs.Textos().join(u'|')));
 
         // A prazo pick list that writes its choice; the header takes it through the session.
         a.msgs.Limpa();

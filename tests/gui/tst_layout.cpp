@@ -118,7 +118,7 @@ private Q_SLOTS:
                                  .arg(t.tamanho.height())
                                  .arg(p);
         });
-        QVERIFY(telas >= 23 * TamanhosDeTela().size());
+        QVERIFY(telas >= 31 * TamanhosDeTela().size());
         for (const QString& p : problemas)
             qWarning("%s", qPrintable(p));
         QVERIFY2(problemas.isEmpty(),

@@ -11,7 +11,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
+#include <condition_variable>
+#include <mutex>
 
 using namespace vendas;
 using namespace vendas::teste;
@@ -45,6 +48,32 @@ public:
     int desconexoes = 0;
 };
 
+// The same back office, whose login answer waits until the test lets it go (a slow network).
+class ServidorLento : public ServidorQueResponde {
+public:
+    QString GetLogin(TDMConta& dm, const QString& usuario, const QString& senha, int tipo, int* usuarioLogin,
+        int* vendedorId, QString* vendedorNome) override
+    {
+        std::unique_lock l(m_);
+        cv_.wait(l, [this] { return solto_; });
+        return ServidorQueResponde::GetLogin(
+            dm, usuario, senha, tipo, usuarioLogin, vendedorId, vendedorNome);
+    }
+    void Solta()
+    {
+        {
+            std::lock_guard l(m_);
+            solto_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool solto_ = false;
+};
+
 void Entra(Ambiente& a, const QString& usuario, const QString& senha)
 {
     a.Filho<QLineEdit>("EditUsuario")->clear();
@@ -52,7 +81,7 @@ void Entra(Ambiente& a, const QString& usuario, const QString& senha)
     a.Filho<QLineEdit>("EditSenha")->clear();
     QTest::keyClicks(a.Filho<QLineEdit>("EditSenha"), senha);
     a.Clica("BtnLogin");
-    QTRY_VERIFY(!a.F().TimerEntrar->isActive());
+    QTRY_VERIFY(!a.F().TimerEntrar->isActive() && !a.F().Entrando());
 }
 
 } // namespace
@@ -284,6 +313,33 @@ private Q_SLOTS:
         a.msgs.Responde(Resposta::Sim);
         a.Clica("BtnSair");
         QCOMPARE(servidor->desconexoes, 1);
+    }
+
+    void loginOnlineEsperaOServidorSemTravarATela()
+    {
+        Ambiente a;
+        auto* servidor = new ServidorLento;
+        a.dm.servidor.reset(servidor);
+        const auto solta = qScopeGuard([servidor] { servidor->Solta(); }); // never left waiting
+        a.Provisiona();
+        a.Inicia();
+        QTest::keyClicks(a.Filho<QLineEdit>("EditUsuario"), QStringLiteral("JOAO"));
+        QTest::keyClicks(a.Filho<QLineEdit>("EditSenha"), QStringLiteral("SEGREDO"));
+        a.Clica("BtnLogin");
+        QTRY_VERIFY(a.F().Entrando());
+        // The back office has not answered: the screen thread keeps running its events, the
+        // overlay is up and nothing has moved yet.
+        int voltas = 0;
+        QTimer::singleShot(0, [&voltas] { ++voltas; });
+        QTRY_COMPARE(voltas, 1);
+        QVERIFY(a.Filho<QWidget>("Aguarde")->isVisible());
+        QCOMPARE(a.Pagina(), int(P::Login));
+
+        servidor->Solta();
+        QTRY_VERIFY(!a.F().Entrando());
+        QCOMPARE(a.Pagina(), int(P::Menu));
+        QVERIFY(!a.Filho<QWidget>("Aguarde")->isVisible());
+        QVERIFY(a.msgs.registros.isEmpty());
     }
 };
 

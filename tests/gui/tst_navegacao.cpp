@@ -327,6 +327,7 @@ private Q_SLOTS:
         Ambiente a;
         Lembrado(a);
         a.Inicia();
+        a.F().telas.PesquisaPreco = nullptr; // a screen this version lacks
         a.Clica("ButtonPesqPreco");
         QCOMPARE(a.Pagina(), int(P::Menu));
         QCOMPARE(a.msgs.Textos(),

@@ -224,13 +224,14 @@ TEST_F(BuscaTeste, MesmoResultadoSemOsIndices)
 
 // ---------------------------------------------------------------- name index
 
-// Codes of one page of the free search, run as the app runs it; `teto` replaces the number of
-// matches up to which the names are read through the index (0: always read one by one).
-QStringList PaginaLivre(TDMConta& dm, const QString& texto, int pular, int teto)
+// Codes of one page of the free search, run as the app runs it, or (nomeANome) walking the names
+// one by one whatever the text.
+QStringList PaginaLivre(TDMConta& dm, const QString& texto, int pular, bool nomeANome)
 {
     Query q(dm.db, CatalogoSql::BuscaLivre());
-    VinculaBuscaLivre(q, texto, pular);
-    q.bind(QStringLiteral("teto"), teto);
+    VinculaBuscaLivre(dm.db, q, texto, pular);
+    if (nomeANome)
+        q.bind(QStringLiteral("usaIndice"), 0);
     QStringList codigos;
     while (q.next())
         codigos << q.value(QStringLiteral("CODIGO")).toString();
@@ -238,18 +239,16 @@ QStringList PaginaLivre(TDMConta& dm, const QString& texto, int pular, int teto)
     return codigos;
 }
 
-// What "name contains the text" means, with nothing but LIKE.
-QStringList PorLike(TDMConta& dm, const QString& texto, int pular)
+// What "name contains the text" means: the active products whose name matches, by name and code.
+QStringList PelaRegra(TDMConta& dm, const QString& texto, int pular)
 {
-    Query q(dm.db,
-        QStringLiteral("SELECT codigo FROM produtos WHERE inativo = 'N' AND nome LIKE :padrao"
-                       " ORDER BY nome, codigo LIMIT 30 OFFSET :pular"));
-    q.bind(QStringLiteral("padrao"), QString(QLatin1Char('%') + texto + QLatin1Char('%')))
-        .bind(QStringLiteral("pular"), pular);
+    Query q(
+        dm.db, QStringLiteral("SELECT codigo, nome FROM produtos WHERE inativo = 'N' ORDER BY nome, codigo"));
     QStringList codigos;
     while (q.next())
-        codigos << q.value(0).toString();
-    return codigos;
+        if (ConfereNome(q.value(1).toString(), texto))
+            codigos << q.value(0).toString();
+    return codigos.mid(pular, 30);
 }
 
 QStringList BuscaCodigos(TDMConta& dm, const QString& texto)
@@ -260,7 +259,7 @@ QStringList BuscaCodigos(TDMConta& dm, const QString& texto)
     return Coluna(t, QStringLiteral("CODIGO"));
 }
 
-TEST_F(BuscaTeste, NomesPeloIndiceOuUmAUmDaoAsMesmasLinhasQueLike)
+TEST_F(BuscaTeste, NomesPeloIndiceOuUmAUmDaoAsMesmasLinhas)
 {
     const QStringList nomes = { QStringLiteral("CAMISÃO AZUL"), QStringLiteral("camisão verde"),
         QStringLiteral("Camisa Polo"), QStringLiteral("CALÇA 100% ALGODÃO"), QStringLiteral("BLUSA_INFANTIL"),
@@ -275,26 +274,25 @@ TEST_F(BuscaTeste, NomesPeloIndiceOuUmAUmDaoAsMesmasLinhasQueLike)
             Produto { QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')),
                 QStringLiteral("PECA %1").arg(44 - i) });
 
-    // Case folded by the index but not by LIKE beyond ASCII, LIKE wildcards typed by the user,
-    // quotes, short texts, multi-byte characters, more than a page.
+    // Case and accents, LIKE wildcards typed by the user, quotes, short texts, multi-byte
+    // characters, more than a page.
     for (const QString& texto : { QStringLiteral("CAMIS"), QStringLiteral("camisão"),
              QStringLiteral("CAMISÃO"), QStringLiteral("100%"), QStringLiteral("A_I"),
              QStringLiteral("\"LONGO\""), QStringLiteral("D'AGUA"), QStringLiteral("AB"), QStringLiteral("Ç"),
              QStringLiteral("ÇA 1"), QStringLiteral("PECA"), QStringLiteral("PECA 1"),
              QStringLiteral("INATIVA"), QStringLiteral("NADA DISSO") }) {
         for (const int pular : { 0, 30 }) {
-            const QStringList esperado = PorLike(dm, texto, pular);
-            EXPECT_EQ(PaginaLivre(dm, texto, pular, 1000000), esperado)
+            const QStringList esperado = PelaRegra(dm, texto, pular);
+            EXPECT_EQ(PaginaLivre(dm, texto, pular, false), esperado)
                 << texto.toStdString() << " pular " << pular;
-            EXPECT_EQ(PaginaLivre(dm, texto, pular, 0), esperado)
+            EXPECT_EQ(PaginaLivre(dm, texto, pular, true), esperado)
                 << texto.toStdString() << " pular " << pular;
         }
     }
-    // LIKE folds ASCII letters only: "camisão" does not find "CAMISÃO AZUL", and the index, which
-    // folds every letter, must not add it.
-    EXPECT_EQ(PorLike(dm, QStringLiteral("CAMIS"), 0).size(), 3);
-    EXPECT_EQ(PorLike(dm, QStringLiteral("camisão"), 0), QStringList { QStringLiteral("N1") });
-    EXPECT_EQ(PorLike(dm, QStringLiteral("PECA"), 30).size(), 15);
+    EXPECT_EQ(PelaRegra(dm, QStringLiteral("CAMIS"), 0).size(), 3);
+    EXPECT_EQ(PelaRegra(dm, QStringLiteral("camisão"), 0),
+        (QStringList { QStringLiteral("N0"), QStringLiteral("N1") }));
+    EXPECT_EQ(PelaRegra(dm, QStringLiteral("PECA"), 30).size(), 15);
 }
 
 TEST_F(BuscaTeste, IndiceDeNomesAcompanhaCadaMudancaDosProdutos)

@@ -1,8 +1,11 @@
 #include "OrderFixture.h"
 
 #include "common/Clock.h"
+#include "common/SemAcento.h"
 #include "common/uUtil.h"
 #include "order/IndicesCatalogo.h"
+
+#include <QRegularExpression>
 
 namespace vendas::teste_pedido {
 
@@ -195,6 +198,22 @@ QStringList EstadoPedidos(Db& db)
         tudo << Conteudo(db, QString::fromLatin1(t));
     }
     return tudo;
+}
+
+bool ConfereNome(const QString& nome, const QString& texto)
+{
+    QString re;
+    for (const QChar c : SemAcento::Dobra(texto)) {
+        if (c == QLatin1Char('%'))
+            re += QStringLiteral(".*");
+        else if (c == QLatin1Char('_'))
+            re += QLatin1Char('.');
+        else
+            re += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression r(
+        QStringLiteral("^.*") + re + QStringLiteral(".*$"), QRegularExpression::DotMatchesEverythingOption);
+    return r.match(SemAcento::Dobra(nome)).hasMatch();
 }
 
 void BancoPedido::SetUp()

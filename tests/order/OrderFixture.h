@@ -77,6 +77,10 @@ int InserePedidoSalvo(Db& db, const QVariant& status, const QVariant& numero = Q
 void InsereLinhaSalva(Db& db, int pedidoId, const QString& produto, int cor, const QString& tamanho,
     double quant, const QVariant& enviar = QVariant());
 
+// What a name search matches, computed without SQL: LIKE (with its wildcards "%" and "_") over
+// the forms of the name and of the typed text without accents and in upper case.
+bool ConfereNome(const QString& nome, const QString& texto);
+
 // The working order header; values override the defaults (a customer, dates, price type 'A').
 void InsereConta(Db& db, const QVariantMap& valores = {});
 struct Item {

@@ -32,7 +32,7 @@ QMap<QString, QString> LeEstado()
 QList<qint64> PidsDaPilha()
 {
     QList<qint64> pids;
-    for (const char* nome : { "mariadb.pid", "site.pid", "middleware.pid", "impressao.pid" }) {
+    for (const char* nome : { "mariadb.pid", "site.pid", "middleware.pid", "impressao.pid", "smtp.pid" }) {
         QFile f(Pilha::pastaPilha() + QLatin1Char('/') + QLatin1String(nome));
         if (f.open(QIODevice::ReadOnly))
             pids << f.readAll().trimmed().toLongLong();
@@ -107,6 +107,7 @@ CopiaBase::CopiaBase(const QString& nome)
     const QString origem
         = Pilha::valor(QStringLiteral("DADOS")) + QLatin1Char('/') + nome + QStringLiteral(".fdb");
     const QString arquivo = pasta_.filePath(nome + QStringLiteral(".fdb"));
+    caminho_ = arquivo;
     if (!QFile::copy(origem, arquivo)) {
         erro_ = QStringLiteral("não foi possível copiar %1").arg(origem);
         return;

@@ -31,6 +31,7 @@ public:
     bool ok() const { return conexao_ != nullptr; }
     const QString& erro() const { return erro_; }
     fb::Conexao& con() { return *conexao_; }
+    const QString& caminho() const { return caminho_; }
 
     // Runs one statement; on failure the database's text is in *erro and the result is false.
     bool executa(const QString& sql, fb::Resultado* r = nullptr, QString* erro = nullptr);
@@ -39,6 +40,7 @@ public:
 
 private:
     QTemporaryDir pasta_;
+    QString caminho_;
     QString erro_;
     std::unique_ptr<fb::Conexao> conexao_;
 };

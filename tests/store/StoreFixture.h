@@ -2,6 +2,7 @@
 // Shared pieces of the local-store tests: a temporary folder, the demo pass phrase, and the
 // expected layout of the latest schema read from layout_v17.txt.
 
+#include "order/BuscaNome.h"
 #include "store/Db.h"
 
 #include <QCryptographicHash>
@@ -44,8 +45,8 @@ inline QStringList LayoutEsperado()
 }
 
 // The same lines read from an open database, tables in the order of the expected file so that
-// a missing or extra table shows up as a difference. The product name index (a virtual table
-// and the tables it keeps its data in) is an index, not part of the layout.
+// a missing or extra table shows up as a difference. The name indexes (virtual tables and the
+// tables they keep their data in) are indexes, not part of the layout.
 inline QStringList LayoutReal(Db& db, const QStringList& ordemTabelas)
 {
     QStringList tabelas;
@@ -53,7 +54,8 @@ inline QStringList LayoutReal(Db& db, const QStringList& ordemTabelas)
         QStringLiteral("select name from pragma_table_list where schema = 'main' and type = 'table'"
                        " and name not like 'sqlite_%'"));
     while (t.next())
-        tabelas << t.value(0).toString();
+        if (!TabelaDeIndiceDeNomes(t.value(0).toString()))
+            tabelas << t.value(0).toString();
     QStringList ordenadas;
     for (const QString& n : ordemTabelas)
         if (tabelas.contains(n))

@@ -38,6 +38,7 @@ int main(int argc, char** argv)
     }
 
     TFormPrincipal principal(dm);
+    principal.telas.Configuracao = [](TFormPrincipal& f) { return f.NovaTelaConfiguracao(); };
     if (!principal.FormCreate(&erro)) {
         Mensagens().Mensagem(QStringLiteral("Não foi possível iniciar o Talvora Vendas.\r\n") + erro);
         return 1;

@@ -10,6 +10,8 @@
 #include "pages/ui/PaginaPedido.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
+#include "screens/ui/PesquisaPreco.h"
+#include "screens/ui/VisualizaFotos.h"
 #include "ui/Loading.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -54,6 +56,9 @@ TFormPrincipal::TFormPrincipal(TDMConta& dmConta, QWidget* pai)
     impressoraPadrao_ = std::make_unique<ImpressoraRest>();
     ReciboImpressao = reciboPadrao_.get();
     ServidorDeImpressao = impressoraPadrao_.get();
+    telas.PesquisaPreco = [](TFormPrincipal& f) -> QDialog* { return new TPesquisaPreco(f); };
+    telas.VisualizaFotos
+        = [](TFormPrincipal& f) -> QDialog* { return new TFormVisualizaFotos(f, OrigemFotosDoApp(f.dm)); };
     setWindowTitle(QStringLiteral("Talvora Vendas"));
     CorFundo = Estilo::CorFundo();
     MontaTela();
@@ -190,7 +195,9 @@ bool TFormPrincipal::FormCreate(QString* erro)
         TabItemQuantidade->EditQuantidade->hide();
         TabItemQuantidade->LabelCaptionQuantidade->hide();
     } else {
-        TimerEntrarTimer(); // the remembered user logs in without being asked
+        // The remembered user logs in without being asked: the settings were loaded just above,
+        // so the login goes on from there.
+        ContinuaEntrada();
     }
 
     Aguarde->Esconde();

@@ -8,6 +8,7 @@
 // screen with its size, and report back through a close callback.
 
 #include "app/uDMConta.h"
+#include "app/uDMConta_Configuracoes.h"
 
 #include <QColor>
 #include <QDialog>
@@ -39,6 +40,7 @@ class Scanner;
 class ReciboPedido;
 class ServidorImpressao;
 struct LeituraCodigo;
+struct PadroesCliente;
 
 class TFormPrincipal : public QWidget {
     Q_OBJECT
@@ -111,10 +113,13 @@ public:
         FabricaTela PesquisaPedidoLocal; // local order history (shows estado.vpedido_id when set)
         FabricaTela ConsultaOnline; // online order history
         FabricaTela PesquisaPreco; // price check
+        FabricaTela VisualizaFotos; // photos of estado.Codigo_Produto_Foto (product picture taps)
         FabricaTela Configuracao; // device provisioning (TConfiguracao)
-        FabricaTela Suporte; // support upload
     };
     Telas telas;
+    // The provisioning screen for the login page's user and password (the app's
+    // telas.Configuracao).
+    QDialog* NovaTelaConfiguracao();
     // Shows `tela` over the main screen with its size on the next turn of the event loop (so
     // the calling handler returns first); `aoFechar` gets the result code when it closes.
     void AbreTela(QDialog* tela, std::function<void(int)> aoFechar = {});
@@ -128,6 +133,9 @@ public:
 
     // ---- Settings record (uClientPrincipal_Config.cpp)
     bool CarregaConfiguracoes(QString* erro = nullptr);
+    // The record and the directory's answer shown on the pages (the part of the load on the
+    // screen thread).
+    void AplicaConfiguracoes(const ResultadoCarga& carga);
     void BtnConfigConfirmarClick();
     void BtnConfigVoltarClick();
     void EdtSenhaTyping();
@@ -140,7 +148,14 @@ public:
     // ---- Login (uClientPrincipal_Login.cpp)
     void AplicaTipoUsuario();
     void BtnLoginClick();
+    // The login: the checks of the typed fields, the settings load with the directory read on a
+    // worker, then (ContinuaEntrada) the remembered, offline or online login, the back office's
+    // check on a worker too. The busy overlay stays up until the end (FimEntrada).
     void TimerEntrarTimer();
+    void ContinuaEntrada();
+    void FimEntrada();
+    // A login is waiting for the directory or the back office.
+    bool Entrando() const { return entrando_; }
     void EditUsuarioExit();
     void BtnSairClick();
     void SpeedButtonConfigClick();
@@ -171,7 +186,13 @@ public:
     void ReabreItensPedido();
     void AtualizaSubTotais();
     void LimpaListaProdutos();
-    void AtualizaContagensMenu();
+    void AtualizaContagensMenu(); // the menu summary (AtualizaInformacaoMenu)
+    // ---- Synchronisation (uClientPrincipal_Menu.cpp)
+    void AtualizaInformacaoMenu();
+    // Opens the progress screen of a run (telas.AtualizaDados); false when it could not open.
+    bool AbreAtualizacao();
+    // A run brought the device in step: online flag set, "Offline" marker hidden.
+    void DadosSincronizados();
     void MostraClienteNosCabecalhos(const QString& documento, const QString& nome);
 
     // ---- Order items page and its sheets (uClientPrincipal_Pedido.cpp)
@@ -212,6 +233,9 @@ public:
     void EdtRepresentanteClick();
     void EdtTransportadoraClick();
     void EdtPrazoClick();
+    // A customer picked by the customer search: its codes go into the session and its document,
+    // name and defaults onto the header page.
+    void AplicaClienteEscolhido(const PadroesCliente& c);
 
     // ---- Product and quantity pages (uClientPrincipal_Produto.cpp, uClientPrincipal_Quantidade.cpp)
     // Their working data (results, paging, thumbnails, chosen product, scanner), created on
@@ -293,6 +317,7 @@ private:
     std::unique_ptr<ServidorImpressao> impressoraPadrao_;
     bool marcadorOffline_ = true;
     bool validandoUsuario_ = false;
+    bool entrando_ = false; // a login is waiting for the directory or the back office
     bool fechado_ = false;
 };
 

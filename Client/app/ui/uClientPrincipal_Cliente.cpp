@@ -4,6 +4,9 @@
 // work is in order/Cabecalho; this file moves values between it and the page.
 
 #include "app/ui/uClientPrincipal.h"
+#include "clientes/ui/UPesquisaCliente.h"
+#include "clientes/ui/UPesquisaListas.h"
+#include "clientes/ui/uIncluiCliente.h"
 #include "common/Clock.h"
 #include "common/Documentos.h"
 #include "common/uUtil.h"
@@ -138,6 +141,19 @@ void RestauraCliente(PaginaCliente* p, int* codigo, const ClienteGuardado& antes
 void TFormPrincipal::LigaSinaisCliente()
 {
     PaginaCliente* p = TabItemCliente;
+    // The screens the header opens (tests may put others in their place).
+    if (!telasCabecalho.PesquisaCliente)
+        telasCabecalho.PesquisaCliente = [](TFormPrincipal& f) { return new TPesquisaCliente(f); };
+    if (!telasCabecalho.PesquisaRepresentante)
+        telasCabecalho.PesquisaRepresentante
+            = [](TFormPrincipal& f) { return new TPesquisaRepresentante(f); };
+    if (!telasCabecalho.PesquisaTransportadora)
+        telasCabecalho.PesquisaTransportadora
+            = [](TFormPrincipal& f) { return new TPesquisaTransportadora(f); };
+    if (!telasCabecalho.PesquisaPrazo)
+        telasCabecalho.PesquisaPrazo = [](TFormPrincipal& f) { return new TPesquisaPrazo(f); };
+    if (!telas.IncluiCliente)
+        telas.IncluiCliente = [](TFormPrincipal& f) { return new TIncluiCliente(f); };
     new FiltroToque(p->EditClienteCPF, FiltroToque::Enter, [this] { EditClienteCPFKeyDown(); });
     AoSair(p->EditClienteCPF, [this] { EditClienteCPFExit(); });
     new FiltroToque(p->EditClienteNome, FiltroToque::Toque, [this] { EditClienteNomeClick(); });
@@ -356,6 +372,14 @@ void TFormPrincipal::SpeedButtonAlterarClienteClick()
         p->EditClienteCPF->setText(!uUtil::SoNumeros(cpf).isEmpty() ? cpf : QString());
         p->EditClienteNome->setText(guarda->property("nome").toString());
     });
+}
+
+void TFormPrincipal::AplicaClienteEscolhido(const PadroesCliente& c)
+{
+    PaginaCliente* p = TabItemCliente;
+    AplicaPadroes(estado, c);
+    p->EditClienteCPF->setText(c.documento);
+    MostraPadroes(p, c);
 }
 
 void TFormPrincipal::EdtRepresentanteClick()

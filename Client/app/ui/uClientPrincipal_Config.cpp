@@ -10,6 +10,7 @@
 #include "store/CodigoTecnico.h"
 #include "store/Configuracoes.h"
 #include "store/Dispositivo.h"
+#include "sync/ui/EnvioSuporte.h"
 #include "ui/uComponentes.h"
 #include "ui/uMensagens.h"
 #include "ui/uOpenViewUrl.h"
@@ -32,7 +33,7 @@ void TFormPrincipal::LigaSinaisConfig()
     });
     connect(p->ButtonSuporte, &QToolButton::clicked, this, [this] {
         if (Guarda->Permite())
-            AbreTela(telas.Suporte);
+            EnvioSuporte::Inicia(dm, TabItemConfig->STATUS);
     });
     connect(p->LabelRestaura, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelRestauraClick);
     connect(p->LabelIMEI, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelIMEIClick);
@@ -51,6 +52,12 @@ bool TFormPrincipal::CarregaConfiguracoes(QString* erro)
             *erro = e;
         return false;
     }
+    AplicaConfiguracoes(carga);
+    return true;
+}
+
+void TFormPrincipal::AplicaConfiguracoes(const ResultadoCarga& carga)
+{
     const RegistroConfiguracoes& r = dm.Configuracao;
     PaginaConfig* p = TabItemConfig;
     p->EditConfigIP->setText(r.ip);
@@ -67,9 +74,11 @@ bool TFormPrincipal::CarregaConfiguracoes(QString* erro)
     p->EdtBase->setText(r.descricao);
     p->CmbBoxTipoUsuario->setCurrentIndex(r.tipo_usuario);
 
+    // The login page follows the provisioned type (its labels, and the password's case).
+    AplicaTipoUsuario();
+
     marcadorOffline_ = carga.offline;
     TabItemMenu->LabelOffline->setVisible(carga.offline);
-    return true;
 }
 
 void TFormPrincipal::MostraGrupoCodigo()

@@ -9,6 +9,8 @@
 #include "pages/ui/PaginaConfig.h"
 #include "pages/ui/PaginaLogin.h"
 #include "pages/ui/PaginaMenu.h"
+#include "server/SegundoPlano.h"
+#include "server/ui/TConfiguracao.h"
 #include "store/LoginLocal.h"
 #include "ui/Loading.h"
 #include "ui/uComponentes.h"
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -89,39 +90,75 @@ void TFormPrincipal::EntradaConcluida()
     }
 }
 
+void TFormPrincipal::FimEntrada()
+{
+    // Whatever the outcome: the overlay goes and the carrier and freight areas follow the edition.
+    entrando_ = false;
+    Aguarde->Esconde();
+    const bool edicaoF = dm.BASE_DADOS == u'F';
+    TabItemCliente->LayoutTranportadora->setVisible(!edicaoF);
+    TabItemCliente->LayoutTipoFrete->setVisible(!edicaoF);
+}
+
 void TFormPrincipal::TimerEntrarTimer()
 {
     TimerEntrar->stop();
-    // Whatever the outcome: the overlay goes and the carrier and freight areas follow the edition.
-    const auto fim = qScopeGuard([this] {
-        Aguarde->Esconde();
-        const bool edicaoF = dm.BASE_DADOS == u'F';
-        TabItemCliente->LayoutTranportadora->setVisible(!edicaoF);
-        TabItemCliente->LayoutTipoFrete->setVisible(!edicaoF);
-    });
+    if (entrando_)
+        return; // the login already running ends with its own overlay
     PaginaLogin* p = TabItemLogin;
 
     if (estado.UsuarioLogin == -1) {
         if (p->EditUsuario->text().isEmpty()) {
+            FimEntrada();
             Mensagens().Mensagem(QStringLiteral("Informe o usuário antes de efetuar login."));
             p->EditUsuario->setFocus();
             return;
         }
         if (p->EditSenha->text().isEmpty()) {
+            FimEntrada();
             Mensagens().Mensagem(QStringLiteral("Informe sua senha antes de efetuar login."));
             p->EditSenha->setFocus();
             return;
         }
     }
 
+    // The settings load: the record here, the central directory on a worker (the network may
+    // take its time; the overlay keeps turning).
     QString erro;
-    if (!CarregaConfiguracoes(&erro)) {
+    if (!CarregaConfiguracoesLocal(dm, &erro)) {
+        FimEntrada();
         MostraErroConexao(erro);
         return;
     }
+    entrando_ = true;
+    Aguarde->Mostra();
+    TDMConta* d = &dm;
+    const QVariant empresa = dm.Configuracao.empresa;
+    const QVariant filial = dm.Configuracao.filial;
+    SegundoPlano<ResultadoCarga>(
+        dm.Trabalhos(), this, [d, empresa, filial] { return ConsultaDiretorio(*d, empresa, filial); },
+        [this](ResultadoCarga carga) {
+            AplicaConfiguracoes(carga);
+            ContinuaEntrada();
+        });
+}
+
+void TFormPrincipal::ContinuaEntrada()
+{
+    entrando_ = true;
+    PaginaLogin* p = TabItemLogin;
     if (TabItemConfig->EdtEmpresa->text().isEmpty()) {
+        FimEntrada();
         if (telas.Configuracao)
-            AbreTela(telas.Configuracao);
+            AbreTela(telas.Configuracao, [this](int resultado) {
+                // Provisioned: the login page shows the type at once (its label, and whether the
+                // password keeps its case) for the login that follows.
+                QString e;
+                if (resultado == QDialog::Accepted && CarregaConfiguracoesLocal(dm, &e)) {
+                    TabItemConfig->CmbBoxTipoUsuario->setCurrentIndex(dm.Configuracao.tipo_usuario);
+                    AplicaTipoUsuario();
+                }
+            });
         else
             Mensagens().Mensagem(
                 QStringLiteral("Este dispositivo ainda não foi configurado para uma empresa.\r\n"
@@ -131,18 +168,22 @@ void TFormPrincipal::TimerEntrarTimer()
 
     // The remembered login.
     if (estado.UsuarioLogin != -1) {
+        FimEntrada();
         EntradaConcluida();
         return;
     }
 
     if (!LoginLocal::RepresentanteConfere(dm.cpf_repr, p->EditUsuario->text())) {
+        FimEntrada();
         Mensagens().Mensagem(QStringLiteral("Dados não conferem com representante vinculado."));
         p->EditUsuario->setFocus();
         p->EditUsuario->selectAll();
         return;
     }
 
+    QString erro;
     if (Offline()) {
+        FimEntrada();
         int usuario = -1;
         switch (
             LoginLocal::EntraOffline(dm.db, p->EditUsuario->text(), p->EditSenha->text(), &usuario, &erro)) {
@@ -161,30 +202,52 @@ void TFormPrincipal::TimerEntrarTimer()
         return;
     }
 
-    // Online: the back office checks the user; the password goes in upper case.
-    int usuario = -1, vendedor = -1;
-    QString nomeVendedor;
-    const QString r = dm.servidor->GetLogin(dm, p->EditUsuario->text(), p->EditSenha->text().toUpper(),
-        TabItemConfig->CmbBoxTipoUsuario->currentIndex(), &usuario, &vendedor, &nomeVendedor);
-    if (r != QLatin1String("S")) {
-        LoginOfflineRecusado(QStringLiteral("Usuário e/ou senha inválidos."));
-        return;
-    }
-    LoginLocal::LoginOnline v;
-    v.usuarioId = usuario;
-    v.vendedorId = vendedor;
-    v.vendedorNome = nomeVendedor;
-    v.usuarioDigitado = p->EditUsuario->text();
-    v.senhaDigitada = p->EditSenha->text();
-    v.edicao = dm.BASE_DADOS;
-    if (!LoginLocal::GravaLoginOnline(dm.db, v, &erro)) {
-        MostraErroConexao(erro);
-        return;
-    }
-    estado.UsuarioLogin = usuario;
-    estado.AtendenteLogin = vendedor;
-    estado.AtendenteNome = nomeVendedor;
-    EntradaConcluida();
+    // Online: the back office checks the user (on a worker); the password goes in upper case.
+    struct Resposta {
+        QString r, nomeVendedor;
+        int usuario = -1, vendedor = -1;
+    };
+    const QString usuarioDigitado = p->EditUsuario->text();
+    const QString senhaDigitada = p->EditSenha->text();
+    const int tipo = TabItemConfig->CmbBoxTipoUsuario->currentIndex();
+    TDMConta* d = &dm;
+    SegundoPlano<Resposta>(
+        dm.Trabalhos(), this,
+        [d, usuarioDigitado, senhaDigitada, tipo] {
+            Resposta x;
+            x.r = d->servidor->GetLogin(
+                *d, usuarioDigitado, senhaDigitada.toUpper(), tipo, &x.usuario, &x.vendedor, &x.nomeVendedor);
+            return x;
+        },
+        [this, usuarioDigitado, senhaDigitada](Resposta x) {
+            FimEntrada();
+            if (x.r != QLatin1String("S")) {
+                LoginOfflineRecusado(QStringLiteral("Usuário e/ou senha inválidos."));
+                return;
+            }
+            LoginLocal::LoginOnline v;
+            v.usuarioId = x.usuario;
+            v.vendedorId = x.vendedor;
+            v.vendedorNome = x.nomeVendedor;
+            v.usuarioDigitado = usuarioDigitado;
+            v.senhaDigitada = senhaDigitada;
+            v.edicao = dm.BASE_DADOS;
+            QString e;
+            if (!LoginLocal::GravaLoginOnline(dm.db, v, &e)) {
+                MostraErroConexao(e);
+                return;
+            }
+            estado.UsuarioLogin = x.usuario;
+            estado.AtendenteLogin = x.vendedor;
+            estado.AtendenteNome = x.nomeVendedor;
+            EntradaConcluida();
+        });
+}
+
+QDialog* TFormPrincipal::NovaTelaConfiguracao()
+{
+    return new TConfiguracao(dm, TabItemLogin->EditUsuario->text(), TabItemLogin->EditSenha->text(),
+        QStringLiteral("IMEI: ") + estado.IdDispositivo, windowTitle() + u' ' + estado.AppVersao);
 }
 
 void TFormPrincipal::EditUsuarioExit()

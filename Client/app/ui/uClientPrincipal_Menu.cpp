@@ -8,6 +8,8 @@
 #include "screens/ui/UPesquisaPedido.h"
 #include "screens/ui/UPesquisa_Pedido_local.h"
 #include "store/EstadoConta.h"
+#include "sync/ResumoMenu.h"
+#include "sync/ui/uAtualizaDados.h"
 #include "ui/uComponentes.h"
 #include "ui/uMensagens.h"
 
@@ -41,6 +43,20 @@ void TFormPrincipal::LigaSinaisMenu()
     // The order histories; tests may put other screens in their place.
     telas.PesquisaPedidoLocal = [](TFormPrincipal& f) -> QDialog* { return new TPesquisa_Pedido_local(f); };
     telas.ConsultaOnline = [](TFormPrincipal& f) -> QDialog* { return new TPesquisaPedido(f); };
+    if (!telas.AtualizaDados)
+        telas.AtualizaDados = [](TFormPrincipal& f) {
+            return new TFormAtualizaDados(f.dm, [&f] { f.DadosSincronizados(); });
+        };
+}
+
+// Every stage of a run succeeded: the device is in step with the back office.
+void TFormPrincipal::DadosSincronizados()
+{
+    if (!marcadorOffline_)
+        return;
+    estado.online = 1;
+    marcadorOffline_ = false;
+    TabItemMenu->LabelOffline->setVisible(false);
 }
 
 void TFormPrincipal::EntraMenu()
@@ -49,24 +65,56 @@ void TFormPrincipal::EntraMenu()
     estado.online = alcancou ? 1 : 0;
     marcadorOffline_ = !alcancou;
     TabItemMenu->LabelOffline->setVisible(!alcancou);
-    AtualizaContagensMenu();
+    AtualizaInformacaoMenu();
 
     bool reaberto = false;
     if (EstadoConta::TemPedidoReaberto(dm.db, &reaberto, nullptr) && reaberto)
         MudaPagina(Pedido);
 }
 
-// Pending work on the menu: the orders, sales and payments waiting to be sent. The counts of
-// new and changed records and the last update come with the synchronisation.
+// The menu summary: the last update, the customers and products it brought new or changed, and
+// the orders, sales and payments waiting to be sent. A database that cannot answer leaves the
+// defaults.
+void TFormPrincipal::AtualizaInformacaoMenu()
+{
+    ResumoMenu r;
+    if (!LeResumoMenu(dm.db, &r, nullptr)) {
+        r = ResumoMenu {};
+        r.ultimaAtualizacao = QStringLiteral("Necessário atualizar os dados.");
+    }
+    PaginaMenu* p = TabItemMenu;
+    const QString novos = QStringLiteral("Novos: ");
+    const QString alterados = QStringLiteral("Alterados: ");
+    p->LblUltimaAtulizacao->setText(r.ultimaAtualizacao);
+    p->LblClientesNovos->setText(novos + QString::number(r.clientesNovos));
+    p->LblClientesAlterados->setText(alterados + QString::number(r.clientesAlterados));
+    p->LblProdutosNovos->setText(novos + QString::number(r.produtosNovos));
+    p->LblProdutosAlterados->setText(alterados + QString::number(r.produtosAlterados));
+    p->LblNovosPedidos->setText(novos + QString::number(r.pedidosPendentes));
+    QPushButton* b = p->BtnAtualizarPedidos;
+    b->setProperty("pendentes", r.pedidosPendentes);
+    p->LblAtualizarPedidos->setText(QString::number(r.pedidosPendentes));
+    b->setVisible(r.pedidosPendentes > 0);
+}
+
 void TFormPrincipal::AtualizaContagensMenu()
 {
-    int pendentes = 0;
-    if (!EstadoPedido::PedidosAEnviar(dm.db, &pendentes, nullptr))
-        pendentes = 0;
-    QPushButton* b = TabItemMenu->BtnAtualizarPedidos;
-    b->setText(QStringLiteral("Atualizar\npedidos (%1)").arg(pendentes));
-    b->setProperty("pendentes", pendentes);
-    b->setVisible(pendentes > 0);
+    AtualizaInformacaoMenu();
+}
+
+// Opens the progress screen; when it closes the summary is read again and the menu's button
+// works again.
+bool TFormPrincipal::AbreAtualizacao()
+{
+    QToolButton* b = TabItemMenu->BtnAtualizarDados;
+    b->setEnabled(false);
+    const bool abriu = AbreTela(telas.AtualizaDados, [this, b](int) {
+        AtualizaInformacaoMenu();
+        b->setEnabled(true);
+    });
+    if (!abriu)
+        b->setEnabled(true);
+    return abriu;
 }
 
 void TFormPrincipal::BtnAtualizarDadosClick()
@@ -77,15 +125,12 @@ void TFormPrincipal::BtnAtualizarDadosClick()
         BtnIncluirPedidoClick();
         return;
     }
-    QToolButton* b = TabItemMenu->BtnAtualizarDados;
-    b->setEnabled(false);
-    if (!AbreTela(telas.AtualizaDados, [b](int) { b->setEnabled(true); }))
-        b->setEnabled(true);
+    AbreAtualizacao();
 }
 
 void TFormPrincipal::BtnAtualizarPedidosClick()
 {
-    AbreTela(telas.AtualizaDados);
+    AbreAtualizacao();
 }
 
 void TFormPrincipal::BtnIncluirPedidoClick()

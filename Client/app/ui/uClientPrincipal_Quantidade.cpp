@@ -267,7 +267,7 @@ void TFormPrincipal::EditObservacaoTyping()
 
 void TFormPrincipal::ImageProdutoClick()
 {
-    Mensagens().Mensagem(MensagemIndisponivel());
+    AbreTela(telas.VisualizaFotos);
 }
 
 void TFormPrincipal::BtnQuantidadeConfirmarClick()

@@ -625,7 +625,7 @@ bool TFormProdutoGrade::eventFilter(QObject* obj, QEvent* ev)
     if (obj == &principal_ && ev->type() == QEvent::Resize)
         setGeometry(principal_.rect());
     if (obj == ImageProduto && ev->type() == QEvent::MouseButtonRelease) {
-        Mensagens().Mensagem(TFormPrincipal::MensagemIndisponivel());
+        principal_.AbreTela(principal_.telas.VisualizaFotos);
         return true;
     }
     return QWidget::eventFilter(obj, ev);

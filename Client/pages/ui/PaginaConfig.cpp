@@ -149,6 +149,10 @@ PaginaConfig::PaginaConfig(QWidget* pai)
              static_cast<QLabel*>(LabelIMEI) })
         l->addWidget(link, 0, Qt::AlignLeft);
     l->addWidget(LabelAppVersion);
+    STATUS = new QLabel(corpo);
+    STATUS->setObjectName(QStringLiteral("STATUS"));
+    STATUS->setWordWrap(true);
+    l->addWidget(STATUS);
     l->addStretch();
     VertScrollBoxConfig->setWidget(conteudo);
     raiz->addWidget(VertScrollBoxConfig, 1);

@@ -43,6 +43,7 @@ public:
     TRotuloClicavel* LabelPoliticaPrivacidade;
     TRotuloClicavel* LabelIMEI;
     QLabel* LabelAppVersion;
+    QLabel* STATUS; // progress of the support upload
 
     TBarraBotoes* HorzScrollBoxConfig;
     QToolButton* BtnConfigVoltar;

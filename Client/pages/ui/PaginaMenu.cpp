@@ -52,6 +52,36 @@ PaginaMenu::PaginaMenu(QWidget* pai)
     LayoutResumo->setObjectName(QStringLiteral("LayoutResumo"));
     LayoutResumoItens = new QVBoxLayout(LayoutResumo);
     LayoutResumoItens->setContentsMargins(0, 0, 0, 0);
+    LayoutResumoItens->setSpacing(6);
+    auto rotulo = [this](const char* nome, const QString& texto) {
+        auto* r = new QLabel(texto, LayoutResumo);
+        r->setObjectName(QString::fromLatin1(nome));
+        return r;
+    };
+    LblUltimaAtulizacao = rotulo("LblUltimaAtulizacao", QStringLiteral("Necessário atualizar os dados."));
+    LblUltimaAtulizacao->setWordWrap(true);
+    LayoutResumoItens->addWidget(LblUltimaAtulizacao);
+    auto* grade = new QGridLayout;
+    grade->setHorizontalSpacing(12);
+    grade->setVerticalSpacing(2);
+    const QStringList titulos { QStringLiteral("Clientes"), QStringLiteral("Produtos"), QStringLiteral("Pedidos") };
+    for (int i = 0; i < titulos.size(); ++i) {
+        QLabel* t = rotulo("", titulos[i]);
+        t->setObjectName(QStringLiteral("LblTitulo") + titulos[i]);
+        t->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        grade->addWidget(t, 0, i);
+    }
+    LblClientesNovos = rotulo("LblClientesNovos", QStringLiteral("Novos: 0"));
+    LblClientesAlterados = rotulo("LblClientesAlterados", QStringLiteral("Alterados: 0"));
+    LblProdutosNovos = rotulo("LblProdutosNovos", QStringLiteral("Novos: 0"));
+    LblProdutosAlterados = rotulo("LblProdutosAlterados", QStringLiteral("Alterados: 0"));
+    LblNovosPedidos = rotulo("LblNovosPedidos", QStringLiteral("Novos: 0"));
+    grade->addWidget(LblClientesNovos, 1, 0);
+    grade->addWidget(LblClientesAlterados, 2, 0);
+    grade->addWidget(LblProdutosNovos, 1, 1);
+    grade->addWidget(LblProdutosAlterados, 2, 1);
+    grade->addWidget(LblNovosPedidos, 1, 2);
+    LayoutResumoItens->addLayout(grade);
     l->addWidget(LayoutResumo);
     BtnAtualizarPedidos = new QPushButton(QStringLiteral("Atualizar\npedidos"), corpo);
     BtnAtualizarPedidos->setObjectName(QStringLiteral("BtnAtualizarPedidos"));
@@ -59,6 +89,16 @@ PaginaMenu::PaginaMenu(QWidget* pai)
     BtnAtualizarPedidos->setIcon(Estilo::Icone(QStringLiteral("enviar"), Qt::white));
     BtnAtualizarPedidos->setIconSize(QSize(28, 28));
     BtnAtualizarPedidos->hide();
+    auto* badge = new QHBoxLayout(BtnAtualizarPedidos);
+    badge->setContentsMargins(0, 4, 6, 0);
+    badge->addStretch();
+    LblAtualizarPedidos = new QLabel(QStringLiteral("0"), BtnAtualizarPedidos);
+    LblAtualizarPedidos->setObjectName(QStringLiteral("LblAtualizarPedidos"));
+    LblAtualizarPedidos->setAlignment(Qt::AlignCenter);
+    LblAtualizarPedidos->setMinimumSize(24, 24);
+    LblAtualizarPedidos->setStyleSheet(QStringLiteral(
+        "background: #C62828; color: white; border-radius: 12px; font-weight: bold; padding: 0 6px;"));
+    badge->addWidget(LblAtualizarPedidos, 0, Qt::AlignTop);
     l->addWidget(BtnAtualizarPedidos);
     l->addStretch();
     raiz->addWidget(area, 1);

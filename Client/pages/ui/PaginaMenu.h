@@ -22,10 +22,18 @@ public:
     QLabel* LabelAtendente;
     QLabel* LabelOffline;
 
-    // Summary area: counts of new and changed records and the last update date.
+    // Summary area: counts of new and changed records and the last update date, filled by the
+    // menu summary after each synchronisation.
     QWidget* LayoutResumo;
     QVBoxLayout* LayoutResumoItens;
+    QLabel* LblUltimaAtulizacao;
+    QLabel* LblClientesNovos;
+    QLabel* LblClientesAlterados;
+    QLabel* LblProdutosNovos;
+    QLabel* LblProdutosAlterados;
+    QLabel* LblNovosPedidos;
     QPushButton* BtnAtualizarPedidos; // shown only while orders are waiting to be sent
+    QLabel* LblAtualizarPedidos; // its badge: how many wait
 
     TBarraBotoes* HorzScrollBoxMenu;
     QToolButton* BtnAtualizarDados;

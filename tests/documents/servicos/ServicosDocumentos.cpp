@@ -17,7 +17,7 @@ namespace {
 struct Estado {
     std::unique_ptr<QTemporaryDir> dir;
     std::vector<std::unique_ptr<QProcess>> processos;
-    int impressao = 0, impressaoSemFila = 0, siteTls = 0;
+    int impressao = 0, impressaoSemFila = 0, siteTls = 0, site = 0;
 };
 Estado g;
 
@@ -26,6 +26,9 @@ const QString kUsuarioImpressao = QStringLiteral("loja");
 const QString kSenhaImpressao = QStringLiteral("se/nha?#1 ç");
 const QString kUsuarioPdf = QStringLiteral("teste-pdf-1");
 const QString kSenhaPdf = QStringLiteral("p&ss=8ch");
+const QString kUsuarioCnpj = QStringLiteral("cnpj");
+// A password with ":" and non-ASCII characters: Basic authentication must keep it whole.
+const QString kSenhaCnpj = QStringLiteral("a:b;ç,12");
 
 bool Escreve(const QString& caminho, const QByteArray& conteudo)
 {
@@ -97,7 +100,9 @@ public:
         ASSERT_GT(g.impressaoSemFila, 0) << "vendas-impressao (com fila) não subiu";
 
         ASSERT_TRUE(Escreve(d + "/pdf.ini",
-            QStringLiteral("[pdf]\nusuario=%1\nsenha=%2\n").arg(kUsuarioPdf, kSenhaPdf).toUtf8()));
+            QStringLiteral("[pdf]\nusuario=%1\nsenha=%2\n[cnpj]\nusuario=%3\nsenha=%4\n")
+                .arg(kUsuarioPdf, kSenhaPdf, kUsuarioCnpj, kSenhaCnpj)
+                .toUtf8()));
         Inicia(QStringLiteral(VENDAS_SITE),
             { "--porta", "0", "--porta-tls", "0", "--certificado", d + "/certificado.pem", "--chave",
                 d + "/chave.pem", "--restore", d + "/restore", "--pdf-config", d + "/pdf.ini", "--pronto",
@@ -107,6 +112,10 @@ public:
         if (f.open(QIODevice::ReadOnly))
             g.siteTls = f.readAll().trimmed().toInt();
         ASSERT_GT(g.siteTls, 0) << "vendas-site não subiu com HTTPS";
+        QFile fh(d + "/site.porta");
+        if (fh.open(QIODevice::ReadOnly))
+            g.site = fh.readAll().trimmed().toInt();
+        ASSERT_GT(g.site, 0) << "vendas-site não subiu com HTTP";
     }
 
     void TearDown() override
@@ -171,6 +180,19 @@ QString Servicos::usuarioPdf()
 QString Servicos::senhaPdf()
 {
     return kSenhaPdf;
+}
+
+int Servicos::portaSite()
+{
+    return g.site;
+}
+QString Servicos::usuarioCnpj()
+{
+    return kUsuarioCnpj;
+}
+QString Servicos::senhaCnpj()
+{
+    return kSenhaCnpj;
 }
 
 } // namespace vendas::teste

@@ -19,6 +19,9 @@ struct Servicos {
     static QString pastaRestauracao(); // <identifier>/vendas.db files served under /restore/
     static QString usuarioPdf();
     static QString senhaPdf();
+    static int portaSite(); // the site over plain HTTP (the company-data lookup)
+    static QString usuarioCnpj();
+    static QString senhaCnpj();
 };
 
 } // namespace vendas::teste

@@ -1,6 +1,9 @@
 #include "support/TelasApp.h"
 
 #include "FixturePedido.h"
+#include "clientes/ui/UPesquisaCliente.h"
+#include "clientes/ui/UPesquisaListas.h"
+#include "clientes/ui/uIncluiCliente.h"
 #include "common/Clock.h"
 #include "order/ui/Pergunta.h"
 #include "order/ui/UDesconto_Frete.h"
@@ -10,10 +13,15 @@
 #include "pages/ui/PaginaMenu.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
+#include "screens/ui/MostraEstoque.h"
+#include "screens/ui/PesquisaPreco.h"
 #include "screens/ui/UPesquisaPedido.h"
 #include "screens/ui/UPesquisa_Pedido_local.h"
+#include "screens/ui/VisualizaFotos.h"
+#include "server/TabelaResultado.h"
 #include "support/Ambiente.h"
 #include "support/CatalogoPequeno.h"
+#include "ui/Fotos.h"
 #include "ui/Loading.h"
 #include "ui/uComponentes.h"
 #include "ui/uMensagens.h"
@@ -23,8 +31,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -325,6 +336,150 @@ void Grade(Visitante& v, const QSize& tamanho)
     delete g;
 }
 
+// The customer search with its state and city filters, the registration of a company filled in
+// (and of a person, shorter) and the three pick lists, each over the main screen as the app opens it.
+void Clientes(Visitante& v, const QSize& tamanho)
+{
+    RelogioFixo relogio;
+    Ambiente a;
+    a.Provisiona();
+    Cadastros(a);
+    a.Sql(QStringLiteral(
+        "insert into clientes (cliente_id, codigo, nome, fantasia, cnpj_cpf, cidade, uf, func_cadastro,"
+        " mala_direta) values (2, null, 'JOÃO DA SILVA COMÉRCIO DE MODAS E CONFECÇÕES LTDA',"
+        " 'MODAS JOÃO', '111.444.777-35', 'SÃO JOSÉ DOS CAMPOS', 'SP', 1, 'S')"));
+    TFormPrincipal& f = Inicia(a, tamanho);
+    f.estado.AtendenteNome = QStringLiteral("ANA PAULA VENDAS");
+    f.MudaPagina(P::Cliente);
+    auto abre = [&](QDialog* tela) {
+        f.AbreTela(tela);
+        if (!QTest::qWaitFor([tela] { return tela->isVisible(); }, 5000))
+            qWarning("%s não apareceu", qPrintable(tela->objectName()));
+        QApplication::processEvents();
+        return tela;
+    };
+
+    auto* pesquisa = static_cast<TPesquisaCliente*>(abre(new TPesquisaCliente(f)));
+    v.Tela("24_pesquisa_cliente", *pesquisa);
+    pesquisa->ComboBoxUF->setCurrentText(QStringLiteral("SP"));
+    pesquisa->ComboBoxCidade->setCurrentText(QStringLiteral("SÃO JOSÉ DOS CAMPOS"));
+    pesquisa->Pesquisa();
+    v.Tela("25_pesquisa_cliente_filtros", *pesquisa);
+    pesquisa->done(QDialog::Rejected);
+
+    auto* cadastro = static_cast<TIncluiCliente*>(abre(new TIncluiCliente(f)));
+    v.Tela("26_cadastro_pessoa", *cadastro);
+    cadastro->RadioButtonPJ->click();
+    cadastro->EdtCnpjCpf->setText(QStringLiteral("55.666.777/0001-81"));
+    cadastro->EdtNome->setText(QStringLiteral("MODAS ESTRELA DO SUL COMÉRCIO DE CONFECÇÕES LTD"));
+    cadastro->EdtFantasia->setText(QStringLiteral("ESTRELA DO SUL"));
+    cadastro->EdtEndereco->setText(QStringLiteral("RUA DAS PALMEIRAS"));
+    cadastro->EdtCidade->setText(QStringLiteral("MARINGÁ"));
+    cadastro->LabelAguarde->show();
+    v.Tela("27_cadastro_empresa", *cadastro);
+    cadastro->LabelAguarde->hide();
+    cadastro->VertScrollBox->ensureWidgetVisible(cadastro->EdtCelular);
+    v.Tela("28_cadastro_empresa_fim", *cadastro);
+    cadastro->done(QDialog::Rejected);
+
+    v.Tela("29_lista_representante", *abre(new TPesquisaRepresentante(f)));
+    f.findChild<TPesquisaRepresentante*>()->done(QDialog::Rejected);
+    v.Tela("30_lista_transportadora", *abre(new TPesquisaTransportadora(f)));
+    f.findChild<TPesquisaTransportadora*>()->done(QDialog::Rejected);
+    v.Tela("31_lista_prazo", *abre(new TPesquisaPrazo(f)));
+    f.findChild<TPesquisaPrazo*>()->done(QDialog::Rejected);
+}
+
+// Shows a secondary screen the way the app does and waits until it is on show.
+template <typename T> T* MostraTela(TFormPrincipal& f, T* tela)
+{
+    f.AbreTela(tela);
+    if (!QTest::qWaitFor([tela] { return tela->isVisible(); }, 5000)) {
+        QTest::qFail("a tela não apareceu", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return tela;
+}
+
+// A photo as the photo server sends it.
+QByteArray FotoDemo(const QColor& cor)
+{
+    QPixmap p(600, 600);
+    p.fill(QColor(0xF4, 0xF4, 0xF2));
+    QPainter pt(&p);
+    pt.fillRect(150, 100, 300, 420, cor);
+    pt.end();
+    return FotoPng(p);
+}
+
+// Price check (one price with counter price and location, price per size), the stock screen
+// with its detail lines, and the photo viewer with photos.
+void Consultas(Visitante& v, const QSize& tamanho)
+{
+    Ambiente a;
+    a.Provisiona();
+    a.Sql(QStringLiteral("update configuracoes set OUTROS_ESTOQUES = 'S'"));
+    a.Sql(QStringLiteral(
+        "insert into clientes (cliente_id, codigo, nome, cidade, uf, func_cadastro, mala_direta,"
+        " DESCONTO_ITENS) values (1, 0, 'CONSUMIDOR', 'MARINGA', 'PR', 1, 'N', 10)"));
+    a.Sql(QStringLiteral(
+        "insert into produtos (codigo, nome, unidade, estoque_atual, preco_venda, preco_venda_lj, tipo_preco,"
+        " localizacao, promocao, desconto_auto) values"
+        " ('123', 'CAMISETA BÁSICA GOLA CARECA MANGA CURTA ALGODÃO', 'UN', 10, 1225.5, 1339.9, '1',"
+        " 'CORREDOR 4 - PRATELEIRA B', 'N', null),"
+        " ('900', 'CALÇA JEANS SKINNY LAVAGEM ESCURA', 'PC', 0, 80, 120, '2', '', 'S', 12.5)"));
+    a.Sql(QStringLiteral(
+        "insert into tamanho_prod (cod_prod, autoinc, tamanho, preco_venda, preco_venda_lj) values"
+        " ('900', 1, '34', 80, 120), ('900', 2, '36', 80, 120), ('900', 3, '38', 85, 125),"
+        " ('900', 4, '40', 85, 125), ('900', 5, '42', 90, 130), ('900', 6, '44', 90, 130),"
+        " ('900', 7, '46', 95, 135), ('900', 8, '48', 95, 135), ('900', 9, '50', 99, 139),"
+        " ('900', 10, '52', 99, 139)"));
+    a.Sql(QStringLiteral("insert into cores (numero, nome, cod_cor, cor_html) values"
+                         " (7, 'AZUL ROYAL', 'AZR', '#1E40AF'), (8, 'OFF WHITE MESCLA', 'OFFWM', '')"));
+    a.Sql(QStringLiteral("insert into estoque_detalhado (cod_prod, cor, tamanho, quant) values"
+                         " ('900', 7, '38', 12), ('900', 7, '40', 1250.5), ('900', 8, '38', 4)"));
+    a.Sql(
+        QStringLiteral("insert into pedido_pend (cod_prod, cor, tamanho, quant) values ('900', 7, '38', 3)"));
+    a.Sql(QStringLiteral(
+        "insert into estoque_producao (cod_prod, cor, tamanho, quant) values ('900', 8, '38', 20)"));
+    TFormPrincipal& f = Inicia(a, tamanho);
+    f.dm.BASE_DADOS = u'N';
+    f.estado.AtendenteNome = QStringLiteral("ANA VENDAS");
+
+    auto* preco = MostraTela(f, new TPesquisaPreco(f));
+    if (!preco)
+        return;
+    v.Tela("32_consulta_preco_vazia", *preco);
+    preco->EditProduto->setText(QStringLiteral("123"));
+    preco->BuscaPreco(preco->EditProduto->text());
+    v.Tela("33_consulta_preco", *preco);
+    preco->Limpa();
+    preco->EditProduto->setText(QStringLiteral("900"));
+    preco->BuscaPreco(preco->EditProduto->text());
+    v.Tela("34_consulta_preco_tamanhos", *preco);
+    preco->ButtonEstoqueClick();
+    TMostraEstoque* estoque = nullptr;
+    QTRY_VERIFY((estoque = f.findChild<TMostraEstoque*>()) && estoque->ListView1->count() == 3);
+    v.Tela("35_estoque", *estoque);
+    estoque->CheckBox1->click();
+    v.Tela("36_estoque_detalhe", *estoque);
+    estoque->reject();
+    preco->reject();
+
+    OrigemFotos origem;
+    origem.testaPorta = [] { return true; };
+    origem.consulta = [](const QString&, TabelaResultado*, QString*) { return false; };
+    auto* fotos = MostraTela(f, new TFormVisualizaFotos(f, origem));
+    if (!fotos)
+        return;
+    QTRY_VERIFY(fotos->Terminou());
+    fotos->AdicionaFoto(0, FotoDemo(QColor(0x1E, 0x40, 0xAF)));
+    fotos->AdicionaFoto(1, FotoDemo(QColor(0xB0, 0x30, 0x30)));
+    v.Tela("37_fotos", *fotos);
+    fotos->reject();
+    QApplication::processEvents();
+}
+
 // The local order history (list with orders, receipt of one with printing offered) and the
 // online history (orders of the back office and the summary of one with its items), shown with
 // data of their own: no back office is reached here.
@@ -352,9 +507,9 @@ void Historicos(Visitante& v, const QSize& tamanho)
     f.AbreTela(h);
     QTRY_VERIFY(h->isVisible());
     h->BtnConsultarPedidosClick();
-    v.Tela("30_historico_local_lista", *h);
+    v.Tela("38_historico_local_lista", *h);
     h->ListView1ItemClick(0);
-    v.Tela("31_historico_local_recibo", *h);
+    v.Tela("39_historico_local_recibo", *h);
     h->reject();
 
     auto* o = new TPesquisaPedido(f);
@@ -373,7 +528,7 @@ void Historicos(Visitante& v, const QSize& tamanho)
     p.status = 1;
     p.status_pedido = QStringLiteral("EM SEPARAÇÃO");
     o->CarregaPedidos({ p, p });
-    v.Tela("32_historico_online_lista", *o);
+    v.Tela("40_historico_online_lista", *o);
     ItemPedidoOnline it;
     it.cod_prod = QStringLiteral("500123");
     it.nome = QStringLiteral("CAMISA POLO PIQUET MANGA CURTA MASCULINA");
@@ -384,7 +539,7 @@ void Historicos(Visitante& v, const QSize& tamanho)
     it.preco = 39.9;
     it.total = 478.8;
     o->MostraItens(p, { it, it, it });
-    v.Tela("33_historico_online_resumo", *o);
+    v.Tela("41_historico_online_resumo", *o);
     o->reject();
 }
 
@@ -394,7 +549,8 @@ void PercorreTelas(const QList<QSize>& tamanhos, const VisitaTela& visita)
 {
     for (const QSize& t : tamanhos) {
         Visitante v(visita, t);
-        for (auto cenario : { &Entrada, &Cabecalho, &Pedido, &Produto, &Grade, &Historicos }) {
+        for (auto cenario :
+            { &Entrada, &Cabecalho, &Pedido, &Produto, &Grade, &Clientes, &Consultas, &Historicos }) {
             cenario(v, t);
             if (QTest::currentTestFailed())
                 return;

@@ -1,0 +1,24 @@
+#pragma once
+// The synchronisation's calls to the outside, in one place: back-office reads and statements
+// through the data module's gateway, and the central-directory read of the e-mail step.
+
+#include <QString>
+
+namespace vendas {
+
+class TDMConta;
+struct TabelaResultado;
+
+namespace remoto {
+
+// Back-office read (OpenFB): true when the table has rows; `msg` empty on success and on an
+// empty table.
+bool OpenFB(TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs);
+// Back-office statement (ExecFB): true when the middleware reports success.
+bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs);
+// Central-directory read (consome_m_select with the data module's directory values, connect
+// time-out dm.TimeOut, read time-out 60000 ms). `msg` holds the message of a failure.
+bool LeDiretorio(TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql);
+
+} // namespace remoto
+} // namespace vendas

@@ -1,0 +1,352 @@
+// Catalogue stage of the run: products, colours, the colours, sizes and stock of each product,
+// barcodes, old size codes, promotions and production stock, by edition and procedure level.
+//
+// Products are updated in place (an upsert on the code), never deleted and inserted again: the
+// local foreign keys cascade a product's deletion to its colours, sizes and stock, which would
+// lose the children of every product the back office sends without them. The child blocks then
+// bring, for each product they name, its whole set: the product's rows of that table are
+// replaced by those sent, and the products they do not name keep theirs. A child row whose
+// product the device does not hold is skipped, not an error for the whole block.
+
+#include "app/uDMConta.h"
+#include "store/Db.h"
+#include "sync/AtualizaDados.h"
+#include "sync/Descarga.h"
+#include "sync/ProgressoSync.h"
+#include "sync/Remoto.h"
+
+#include <QDate>
+#include <QSet>
+
+namespace vendas {
+
+namespace {
+
+using T = TipoParametro;
+
+const QDate kNivel2020(2020, 1, 24);
+const QDate kNivel2022(2022, 4, 10);
+
+// INSERT ... ON CONFLICT (chave) DO UPDATE over the given columns, parameters named after them.
+QString Upsert(
+    const QString& tabela, const QStringList& colunas, const QStringList& parametros, const QString& chave)
+{
+    QStringList atualiza;
+    for (const QString& c : colunas)
+        if (c.compare(chave, Qt::CaseInsensitive) != 0)
+            atualiza << c + QStringLiteral(" = excluded.") + c;
+    return QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunas.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (") + parametros.join(QStringLiteral(", "))
+        + QStringLiteral(") ON CONFLICT (") + chave + QStringLiteral(") DO UPDATE SET ")
+        + atualiza.join(QStringLiteral(", "));
+}
+
+QString Produtos(ContextoSync& c)
+{
+    const QString cabecalho = QStringLiteral("Atualizando produtos \r\n\r\n");
+    TabelaResultado t;
+    QString erro = LeDescarga(
+        c, SqlProcedimento(QStringLiteral("app_produtos_select"), c.data), 100000, cabecalho, &t);
+    if (!erro.isEmpty())
+        return erro;
+    const bool edicaoF = c.dm.BASE_DADOS == u'F';
+    const bool temLocal = t.coluna(QStringLiteral("LOCALIZACAO")) >= 0;
+    QStringList colunas { "codigo", "cod_barra", "nome", "unidade", "estoque_atual", "preco_venda",
+        "preco_venda_lj", "inativo", "data_alt_reg", "classificacao", edicaoF ? "vgrupo" : "grupo",
+        "data_cad", "md5_foto", "tipo_preco", "id_global" };
+    if (temLocal)
+        colunas << "LOCALIZACAO"
+                << "PROMOCAO"
+                << "DESCONTO_AUTO";
+    QStringList parametros;
+    for (const QString& col : colunas)
+        parametros << u':' + col.toUpper();
+    Descarga d;
+    d.cabecalho = cabecalho;
+    d.rotulo = QStringLiteral("Produtos: ");
+    d.bloco = BlocoDe(Upsert(QStringLiteral("produtos"), colunas, parametros, QStringLiteral("codigo")),
+        { { "estoque_atual", T::Real }, { "preco_venda", T::Moeda }, { "preco_venda_lj", T::Moeda },
+            { "data_alt_reg", T::Data }, { "classificacao", T::Inteiro }, { "grupo", T::Inteiro },
+            { "data_cad", T::Data }, { "DESCONTO_AUTO", T::Moeda } });
+    if (edicaoF)
+        Origem(&d.bloco, QStringLiteral("VGRUPO"), QStringLiteral("grupo"));
+    if (c.dm.versao_store_procedure < kNivel2020)
+        Fixa(&d.bloco, QStringLiteral("TIPO_PRECO"), QStringLiteral("1"));
+    if (c.dm.versao_store_procedure < kNivel2022)
+        Fixa(&d.bloco, QStringLiteral("ID_GLOBAL"), QStringLiteral(""));
+    erro = GravaDescarga(c, d, t);
+    if (!erro.isEmpty())
+        return erro;
+    c.progresso.AvancaGeral();
+    return {};
+}
+
+// The child statement: rows whose product is not on the device are skipped.
+QString Filho(const QString& tabela, const QStringList& colunas, const QStringList& parametros)
+{
+    return QStringLiteral("INSERT OR REPLACE INTO ") + tabela + QStringLiteral(" (")
+        + colunas.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+        + parametros.join(QStringLiteral(", "))
+        + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM produtos WHERE codigo = :COD_PROD)");
+}
+
+// Before a child block is written: the products it names lose their rows of that table, which the
+// block then brings again whole.
+std::function<bool(QString*)> SubstituiFilhosDe(Db& db, const TabelaResultado& t, const QString& tabela)
+{
+    return [&db, &t, tabela](QString* erro) {
+        const int col = t.coluna(QStringLiteral("cod_prod"));
+        if (col < 0 || t.linhas.isEmpty())
+            return true;
+        if (!db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_produtos (codigo TEXT PRIMARY KEY);"
+                                    "DELETE FROM temp.sync_produtos;"),
+                erro))
+            return false;
+        {
+            Query ins(db, QStringLiteral("INSERT OR IGNORE INTO temp.sync_produtos (codigo) VALUES (:c)"));
+            const int i = ins.parameterIndex(QStringLiteral("c"));
+            QString anterior;
+            bool primeiro = true;
+            for (const QVector<QVariant>& linha : t.linhas) {
+                const QString cod = col < linha.size() ? linha[col].toString() : QString();
+                if (!primeiro && cod == anterior)
+                    continue;
+                primeiro = false;
+                anterior = cod;
+                ins.bind(i, cod);
+                if (!ins.exec()) {
+                    *erro = ins.error();
+                    return false;
+                }
+            }
+        }
+        return db.exec(QStringLiteral("DELETE FROM ") + tabela
+                + QStringLiteral(" WHERE cod_prod IN (SELECT codigo FROM temp.sync_produtos);"
+                                 "DELETE FROM temp.sync_produtos;"),
+            erro);
+    };
+}
+
+QString Filhos(ContextoSync& c, const QString& procedimento, int timeoutMs, const QString& cabecalho,
+    const QString& rotulo, const QString& tabela, QStringList colunas,
+    const QVector<QPair<QString, T>>& tipos, const QVariant& status = {})
+{
+    TabelaResultado t;
+    QString erro = LeDescarga(c, SqlProcedimento(procedimento, c.data), timeoutMs, cabecalho, &t);
+    if (!erro.isEmpty())
+        return erro;
+    if (tabela == QLatin1String("tamanho_prod") && t.coluna(QStringLiteral("DETALHE")) >= 0)
+        colunas << QStringLiteral("detalhe");
+    QStringList parametros;
+    for (const QString& col : colunas)
+        parametros << u':' + col.toUpper();
+    Descarga d;
+    d.cabecalho = cabecalho;
+    d.rotulo = rotulo;
+    d.bloco = BlocoDe(Filho(tabela, colunas, parametros), tipos);
+    // :COD_PROD appears twice in the statement; one parameter, bound once.
+    d.bloco.parametros.removeLast();
+    if (status.isValid())
+        Fixa(&d.bloco,
+            colunas.contains(QStringLiteral("flag")) ? QStringLiteral("FLAG") : QStringLiteral("STATUS"),
+            status);
+    return GravaDescarga(c, d, t, SubstituiFilhosDe(c.dm.db, t, tabela));
+}
+
+// "mm/dd/yyyy" for the date filter of the table reads; empty when the last-run date is empty or
+// not a date (the table is then read whole).
+QString DataFiltro(const QString& data)
+{
+    const QDate d = QDate::fromString(data.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+struct TabelaVarrida {
+    QString tabelaFB; // read in the back office
+    QString tabelaLocal; // written here
+    QString rotulo;
+    Bloco bloco;
+};
+
+// Barcodes, old sizes and promotions come from back-office tables; a row deleted there must
+// disappear here. A row is deleted here only after a whole read of the table (mark every row,
+// write what came, delete what was not written again): a read filtered by date says nothing about
+// the rows it did not return. After a filtered read the two row counts are compared: when they
+// differ something was deleted there (or never arrived here), and the table is read whole. A
+// failed read leaves the table as it was, without a message.
+void Varre(ContextoSync& c, const TabelaVarrida& v)
+{
+    Db& db = c.dm.db;
+    const QString filtro = DataFiltro(c.data);
+    const QString marca = QStringLiteral("update ") + v.tabelaLocal + QStringLiteral(" SET FLAG2='E' ");
+    const QString varre
+        = QStringLiteral("DELETE FROM ") + v.tabelaLocal + QStringLiteral(" WHERE FLAG2='E' ");
+    const QString sqlInteira = QStringLiteral("select * from ") + v.tabelaFB;
+    Descarga d { sqlInteira, 120000, QString(), v.rotulo, v.bloco };
+
+    TabelaResultado t;
+    QString msg;
+    if (!filtro.isEmpty()) {
+        TabelaResultado contagem;
+        if (!remoto::OpenFB(
+                c.dm, &contagem, &msg, QStringLiteral("select count(*) from ") + v.tabelaFB, 120000)
+            || !msg.isEmpty())
+            return;
+        const qint64 remotas = contagem.linhas.first().value(0).toLongLong();
+        const QString sql = sqlInteira + QStringLiteral(" where data_alt_reg>=") + u'\'' + filtro + u'\'';
+        remoto::OpenFB(c.dm, &t, &msg, sql, 120000);
+        if (!msg.isEmpty())
+            return;
+        // The filtered rows, and the count they leave here, checked before anything is kept.
+        bool confere = false;
+        c.progresso.IniciaPasso(int(t.linhas.size()));
+        QString erro;
+        GravaBloco(db, t, v.bloco, c.progresso, &erro, {}, [&](QString* e) {
+            bool ok = false;
+            const qint64 locais
+                = db.scalar(QStringLiteral("select count(*) from ") + v.tabelaLocal, &ok, e).toLongLong();
+            if (!ok)
+                return false;
+            confere = locais == remotas;
+            if (!confere && e)
+                e->clear();
+            return confere; // a count that differs rolls the filtered rows back: the whole read follows
+        });
+        if (confere) {
+            c.progresso.RegistraContagem(v.rotulo, t.linhas.size(), Contagem::Atualizado);
+            return;
+        }
+        if (!erro.isEmpty())
+            return;
+        t = {};
+    }
+    remoto::OpenFB(c.dm, &t, &msg, sqlInteira, 120000);
+    if (!msg.isEmpty())
+        return;
+    GravaDescarga(
+        c, d, t, [&](QString* e) { return db.exec(marca, e); },
+        [&](QString* e) { return db.exec(varre, e); });
+}
+
+QString Tabelas(ContextoSync& c)
+{
+    if (c.dm.BASE_DADOS == u'N') {
+        Bloco barras = BlocoDe(
+            QStringLiteral("INSERT OR REPLACE INTO CODIGO_BARRA_PROD (COD_PROD, AUTOINC, COD_COR, "
+                           "CODIGO_COR, TAMANHO, COD_BARRA, UNIDADE, FLAG, FLAG2, ENVIA_FISCAL, EAN) "
+                           "VALUES (:COD_PROD, :AUTOINC, :COD_COR, :CODIGO_COR, :TAMANHO, :COD_BARRA, "
+                           ":UNIDADE, :FLAG, :FLAG2, :ENVIA_FISCAL, :EAN)"),
+            { { "AUTOINC", T::Inteiro }, { "COD_COR", T::Inteiro } });
+        Fixa(&barras, QStringLiteral("FLAG2"), QStringLiteral("X"));
+        Varre(c,
+            { QStringLiteral("CODIGO_BARRA_PROD"), QStringLiteral("CODIGO_BARRA_PROD"),
+                QStringLiteral("Codigo de Barra dos Produtos: "), barras });
+        Bloco antigos = BlocoDe(
+            QStringLiteral("INSERT OR REPLACE INTO TAMANHO_ANTIGOS (COD_PROD, CODIGO, TAMANHO, "
+                           "TAMANHO2, FLAG2) VALUES (:COD_PROD, :CODIGO, :TAMANHO, :TAMANHO2, :FLAG2)"),
+            { { "CODIGO", T::Inteiro } });
+        Fixa(&antigos, QStringLiteral("FLAG2"), QStringLiteral("X"));
+        Varre(c,
+            { QStringLiteral("tamanho_antigos"), QStringLiteral("tamanho_antigos"),
+                QStringLiteral("Tamanho Antigos: "), antigos });
+    } else if (c.dm.BASE_DADOS == u'S') {
+        Bloco promo = BlocoDe(
+            QStringLiteral(
+                "INSERT OR REPLACE INTO PROMOCAO (AUTOINC, COD_PROD, DATA, PRECO_ORIGINAL, PRECO_PROMOCAO, "
+                "DATA_INICIAL, DATA_FINAL, INICIO_AUTO, FINAL_AUTO, STATUS, DELETADO, FLAG2) VALUES "
+                "(:AUTOINC, "
+                ":COD_PROD, :DATA, :PRECO_ORIGINAL, :PRECO_PROMOCAO, :DATA_INICIAL, :DATA_FINAL, "
+                ":INICIO_AUTO, "
+                ":FINAL_AUTO, :STATUS, :DELETADO, :FLAG2)"),
+            { { "AUTOINC", T::Inteiro }, { "DATA", T::Data }, { "PRECO_ORIGINAL", T::Real },
+                { "PRECO_PROMOCAO", T::Real }, { "DATA_INICIAL", T::Data }, { "DATA_FINAL", T::Data },
+                { "STATUS", T::Inteiro } });
+        Fixa(&promo, QStringLiteral("FLAG2"), QStringLiteral("X"));
+        Varre(c,
+            { QStringLiteral("PROMOCAO"), QStringLiteral("PROMOCAO"),
+                QStringLiteral("Codigo de Produtos em Promoção: "), promo });
+    }
+    c.progresso.AvancaGeral();
+    return {};
+}
+
+// Production stock: read whole, marked and swept; a failed read is ignored.
+void Producao(ContextoSync& c)
+{
+    TabelaResultado t;
+    QString msg;
+    remoto::OpenFB(c.dm, &t, &msg,
+        QStringLiteral("select * from ESTOQUE_DETALHADO_PROC_SO_OP('*') order by cod_prod,tamanho"), 120000);
+    if (!msg.isEmpty())
+        return;
+    Descarga d;
+    d.rotulo = QStringLiteral("Est.Produção: ");
+    d.bloco = BlocoDe(
+        QStringLiteral("INSERT OR REPLACE INTO estoque_producao (cod_prod, cor, tamanho, quant, flag)    "
+                       "VALUES (:COD_PROD, :COR, :TAMANHO, :QUANT, :FLAG)"),
+        { { "COR", T::Inteiro }, { "QUANT", T::Real } });
+    Fixa(&d.bloco, QStringLiteral("FLAG"), QStringLiteral("S"));
+    Db& db = c.dm.db;
+    GravaDescarga(
+        c, d, t,
+        [&](QString* e) { return db.exec(QStringLiteral("update estoque_producao set flag = 'N' "), e); },
+        [&](QString* e) {
+            return db.exec(QStringLiteral("delete from estoque_producao where flag = 'N' "), e);
+        });
+}
+
+} // namespace
+
+QString AtualizaDadosProdutos(ContextoSync& c)
+{
+    const bool edicaoN = c.dm.BASE_DADOS == u'N';
+    QString erro = Produtos(c);
+    if (!erro.isEmpty())
+        return erro;
+
+    erro = Baixa(c,
+        Descarga { SqlProcedimento(QStringLiteral("app_cores_select"), c.data), 60000,
+            QStringLiteral("Atualizando cores \r\n\r\n"), QStringLiteral("Cores: "),
+            BlocoDe(
+                QStringLiteral("INSERT OR REPLACE INTO cores (NUMERO,NOME,COD_COR,TOM,COR_HTML)    VALUES "
+                               "(:NUMERO,:NOME,:COD_COR,:TOM,:COR_HTML)"),
+                { { "NUMERO", T::Inteiro }, { "TOM", T::Inteiro } }) });
+    if (!erro.isEmpty())
+        return erro;
+    c.progresso.AvancaGeral();
+
+    if (edicaoN) {
+        erro = Filhos(c, QStringLiteral("app_cores_prod_select"), 120000,
+            QStringLiteral("Atualizando cores dos produtos \r\n\r\n"), QStringLiteral("Cores dos Produtos: "),
+            QStringLiteral("cores_prod"), { "cod_prod", "cod_cor", "codigo_cor", "cor_html", "nome" },
+            { { "COD_COR", T::Inteiro } });
+        if (!erro.isEmpty())
+            return erro;
+    }
+
+    Tabelas(c);
+
+    if (edicaoN) {
+        erro = Filhos(c, QStringLiteral("app_tamanho_prod_select"), 120000,
+            QStringLiteral("Atualizando tamanho dos produtos \r\n\r\n"), QStringLiteral("Tamanhos: "),
+            QStringLiteral("tamanho_prod"),
+            { "cod_prod", "autoinc", "tamanho", "preco_venda", "preco_venda_lj" },
+            { { "AUTOINC", T::Inteiro }, { "PRECO_VENDA", T::Moeda }, { "PRECO_VENDA_LJ", T::Moeda } });
+        if (!erro.isEmpty())
+            return erro;
+    }
+    c.progresso.AvancaGeral();
+
+    erro = Filhos(c, QStringLiteral("app_estoque_detalhado_select"), 120000,
+        QStringLiteral("Atualizando estoque detalhado \r\n\r\n"), QStringLiteral("Estoque: "),
+        QStringLiteral("estoque_detalhado"), { "cod_prod", "cor", "tamanho", "quant", "status" },
+        { { "COR", T::Inteiro }, { "QUANT", T::Real } }, QStringLiteral("S"));
+    if (!erro.isEmpty())
+        return erro;
+    if (edicaoN && c.dm.versao_store_procedure >= kNivel2022)
+        Producao(c);
+    c.progresso.AvancaGeral();
+    return {};
+}
+
+} // namespace vendas

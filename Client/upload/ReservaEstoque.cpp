@@ -1,0 +1,151 @@
+#include "upload/ReservaEstoque.h"
+
+#include "app/uDMConta.h"
+#include "common/SqlFB.h"
+#include "common/uUtil.h"
+#include "store/Db.h"
+#include "sync/ProgressoSync.h"
+#include "sync/Remoto.h"
+#include "upload/BlocoEnvio.h"
+
+namespace vendas {
+
+namespace {
+
+// Level from which the back office has the reservation procedures.
+const QDate kNivelReserva(2022, 4, 10);
+
+const QString kDica
+    = QStringLiteral("\r\nSE TIVER ESTOQUE INSUFICIENTE REMOVA O ITEM DO PEDIDO EDITANDO O MESMO.\r\n");
+
+// Reservations older than two days are dropped by the first block of each upload. The date
+// arithmetic needs the literal cast: Firebird refuses to subtract from a bare 'TODAY' text.
+const QString kPurga
+    = QStringLiteral("delete from reserva_estoque where data_hora<=CAST('TODAY' AS DATE)-2;");
+
+} // namespace
+
+ReservaEstoque::ReservaEstoque(TDMConta& dm, ProgressoSync& progresso)
+    : dm_(dm)
+    , progresso_(progresso)
+    , aplica_(dm.estado.empenha && dm.versao_store_procedure >= kNivelReserva)
+{
+}
+
+bool ReservaEstoque::Reserva(qint64 pedidoId, bool venda, QString* msg)
+{
+    if (!aplica_)
+        return true;
+    if (!temId()) {
+        const QString guid = uUtil::NovoGUID();
+        id_ = guid.isEmpty() ? QStringLiteral("''") : SqlTexto(guid);
+    }
+
+    bool& primeira = venda ? primeiraVendas_ : primeiraPedidos_;
+    const QString tipos = venda ? QStringLiteral("b.tipo = 'V'")
+                                : QStringLiteral("(b.tipo = 'P' OR b.tipo IS NULL OR b.tipo = '')");
+    QString sql = QStringLiteral("SELECT a.cod_prod, a.tamanho, a.cod_cor, a.quant FROM pedidos_cores a"
+                                 " INNER JOIN pedidos b ON (b.pedido_id = a.pedido_id AND ")
+        + tipos + QStringLiteral(") WHERE (a.pedido_id = :pedido")
+        + (primeira ? QStringLiteral(" OR a.enviar IS NOT NULL)") : QStringLiteral(")"))
+        + QStringLiteral(" ORDER BY a.pedido_id, a.cod_prod, a.tamanho, a.cod_cor");
+    primeira = false;
+
+    struct Linha {
+        QString prod, tam;
+        qint64 cor = 0;
+        double quant = 0;
+    };
+    QVector<Linha> linhas;
+    {
+        Query q(dm_.db, sql);
+        q.bind(QStringLiteral("pedido"), pedidoId);
+        while (q.next())
+            linhas.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(),
+                q.value(3).toDouble() });
+        if (!q.error().isEmpty()) {
+            *msg = q.error();
+            return false;
+        }
+    }
+
+    progresso_.IniciaPasso(int(linhas.size()));
+    progresso_.RegistraContagem(QStringLiteral("Reservando estoque: "), linhas.size(), Contagem::Incluido);
+
+    BlocoEnvio bloco(dm_, { kPurga });
+    QString erro;
+    bool cheio = false;
+    bool ok = true;
+    for (const Linha& l : linhas) {
+        const QString chamada
+            = QStringLiteral("UPDATE OR INSERT INTO RESERVA_ESTOQUE(GUID,COD_PROD,TAM,COR,DATA_HORA,QUANT,"
+                             "ID_ITEM_CATALOGO) VALUES(")
+            + id_ + u',' + SqlTexto(l.prod) + u',' + SqlTexto(l.tam) + QStringLiteral(",0")
+            + SqlInteiro(l.cor) + QStringLiteral(",'NOW',") + SqlNumero(l.quant, 3) + QStringLiteral(",0")
+            + SqlInteiro(pedidoId) + QStringLiteral(");");
+        if (!bloco.Adiciona(chamada, {}, &erro, &cheio)) {
+            ok = false;
+            break;
+        }
+        progresso_.AvancaPasso();
+    }
+    if (ok)
+        ok = bloco.Conclui(&erro, &cheio);
+    if (ok)
+        return true;
+    if (bloco.falhaLocal()) {
+        *msg = erro;
+        return false;
+    }
+    const QString prefixo = venda
+        ? (cheio ? QStringLiteral("Incluir Reserva Pedido 3 ") : QStringLiteral("Incluir Reserva Pedido 4 "))
+        : (cheio ? QStringLiteral("Incluir Reserva Pedido 1 ") : QStringLiteral("Incluir Reserva Pedido 2 "));
+    *msg = prefixo + kDica + erro;
+    Limpa();
+    VoltaEdicao(pedidoId);
+    return false;
+}
+
+void ReservaEstoque::Limpa()
+{
+    if (!temId())
+        return;
+    QString msg;
+    remoto::ExecFB(dm_, &msg, QStringLiteral("DELETE FROM RESERVA_ESTOQUE WHERE GUID=") + id_, 5000);
+}
+
+void ReservaEstoque::VoltaEdicao(qint64 pedidoId)
+{
+    if (pedidoId == 0)
+        return;
+    QString status, codCli;
+    {
+        Query q(dm_.db, QStringLiteral("SELECT STATUS FROM pedidos WHERE pedido_id = :pedido_id"));
+        q.bind(QStringLiteral("pedido_id"), pedidoId);
+        if (q.next())
+            status = q.value(0).toString();
+    }
+    {
+        Query q(dm_.db, QStringLiteral("SELECT cod_cli FROM pedidos WHERE pedido_id = :pedido_id"));
+        q.bind(QStringLiteral("pedido_id"), pedidoId);
+        if (q.next())
+            codCli = q.value(0).toString();
+    }
+    if (status != QLatin1String("U") || codCli.isEmpty())
+        return;
+    QVariant clienteId;
+    {
+        Query q(dm_.db, QStringLiteral("SELECT cliente_id FROM clientes WHERE codigo = :cliente"));
+        q.bind(QStringLiteral("cliente"), codCli.toLongLong());
+        if (!q.next())
+            return;
+        clienteId = q.value(0);
+    }
+    Query u(dm_.db,
+        QStringLiteral("UPDATE pedidos SET cod_cli = :codigo, status = :status WHERE pedido_id = :pedido"));
+    u.bind(QStringLiteral("codigo"), clienteId).bind(QStringLiteral("status"), QStringLiteral("I"));
+    u.bind(QStringLiteral("pedido"), pedidoId);
+    u.exec();
+}
+
+} // namespace vendas
