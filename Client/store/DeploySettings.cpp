@@ -73,9 +73,10 @@ bool DeploySettings::Carrega(const QString& caminho, DeploySettings* out, QStrin
     s.senhaPdf = ini.valor(QStringLiteral("pdf"), QStringLiteral("senha"));
     s.hostCnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("host")).trimmed();
     bool portaOk = false;
-    const int porta = ini.valor(QStringLiteral("cnpj"), QStringLiteral("porta")).trimmed().toInt(&portaOk);
-    if (portaOk && porta > 0 && porta <= 65535)
-        s.portaCnpj = porta;
+    const int portaCnpj
+        = ini.valor(QStringLiteral("cnpj"), QStringLiteral("porta")).trimmed().toInt(&portaOk);
+    if (portaOk && portaCnpj > 0 && portaCnpj <= 65535)
+        s.portaCnpj = portaCnpj;
     s.protocoloCnpj = ini.valor(QStringLiteral("cnpj"), QStringLiteral("protocolo")).trimmed().toLower();
     if (s.protocoloCnpj != QLatin1String("https"))
         s.protocoloCnpj = QStringLiteral("http");
