@@ -125,7 +125,8 @@ TPesquisaPedido::TPesquisaPedido(TFormPrincipal& principal, QWidget* pai)
     BtnConsultar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BtnConsultar->setMinimumHeight(Estilo::kAlvoToque);
     BtnConsultar->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum); // never narrower than its text
-    datas->addWidget(BtnConsultar, 0, 3, 2, 1);
+    // On its own row under the dates: beside them the row is wider than a phone.
+    datas->addWidget(BtnConsultar, 2, 0, 1, 3);
     datas->setColumnStretch(0, 1);
     datas->setColumnStretch(2, 1);
     lista->addLayout(datas);

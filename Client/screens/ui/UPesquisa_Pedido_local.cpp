@@ -83,7 +83,8 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     BtnConsultarPedidos->setMinimumHeight(Estilo::kAlvoToque);
     BtnConsultarPedidos->setSizePolicy(
         QSizePolicy::Minimum, QSizePolicy::Minimum); // never narrower than its text
-    datas->addWidget(BtnConsultarPedidos, 0, 3, 2, 1);
+    // On its own row under the dates: beside them the row is wider than a phone.
+    datas->addWidget(BtnConsultarPedidos, 2, 0, 1, 3);
     datas->setColumnStretch(0, 1);
     datas->setColumnStretch(2, 1);
     lista->addLayout(datas);
