@@ -44,6 +44,25 @@ protected:
         EscrevePedidos();
     }
 
+    // The orders are written into the stack's own back offices, which the other stack tests read
+    // (the open ones count as pending items there): they go at the end, whatever the outcome.
+    void TearDown() override
+    {
+        if (escreveu_)
+            ApagaPedidos();
+    }
+
+    void ApagaPedidos()
+    {
+        // Items and colour rows go with the order (on delete cascade).
+        Exec(QStringLiteral("delete from pedido where numero between 990001 and 990009"));
+        if (GetParam().letra == u'S')
+            Exec(QStringLiteral("delete from nfe where nf between 990001 and 990009"));
+        EXPECT_EQ(
+            Um(QStringLiteral("select count(*) from pedido where numero between 990001 and 990009")).toInt(),
+            0);
+    }
+
     void Exec(const QString& sql)
     {
         QString msg;
@@ -63,9 +82,8 @@ protected:
     void EscrevePedidos()
     {
         const QChar ed = GetParam().letra;
-        Exec(QStringLiteral("delete from pedido where numero between 990001 and 990009"));
-        if (ed == u'S')
-            Exec(QStringLiteral("delete from nfe where nf between 990001 and 990009"));
+        escreveu_ = true;
+        ApagaPedidos(); // left by a run that was killed before its end
         cliente = Um(QStringLiteral("select min(codigo) from clientes")).toInt();
         produto = Um(QStringLiteral("select min(codigo) from produtos")).toString();
         cor1 = Um(QStringLiteral("select min(numero) from cores")).toInt();
@@ -129,6 +147,7 @@ protected:
 
     QTemporaryDir dir;
     TDMConta dm;
+    bool escreveu_ = false;
     int cliente = 0, cor1 = 0, cor2 = 0;
     QString produto, nomeCor1, nomeCor2;
 };
