@@ -223,9 +223,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((h = f.findChild<TPesquisa_Pedido_local*>()) && h->isVisible(), 3000);
         QCOMPARE(h->vpedido_id, id);
         QCOMPARE(h->TabControl1->currentWidget(), h->TabItemRecibo);
-        QVERIFY(h->BtnFechar->isVisible());
+        // Asked by the question (not by the closing screen's check box): the receipt offers
+        // "Voltar" to the list, as when it is opened from the list.
+        QVERIFY(h->BtnVoltar->isVisible() && !h->BtnFechar->isVisible());
+        QVERIFY(h->BtnCompartilhar->isVisible());
         QCOMPARE(a.msgs.Textos().mid(1), depois);
-        h->BtnFechar->click();
+        h->reject();
         QTRY_VERIFY(!f.findChild<TPesquisa_Pedido_local*>());
         QCOMPARE(a.Pagina(), int(P::Menu));
     }

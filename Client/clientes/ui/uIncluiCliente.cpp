@@ -75,7 +75,10 @@ TIncluiCliente::TIncluiCliente(TFormPrincipal& principal, QWidget* pai)
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
-    raiz->addWidget(Estilo::Cabecalho(QStringLiteral("Cadastro de Clientes - Incluir novo cadastro"), this));
+    QLabel* titulo = nullptr;
+    raiz->addWidget(
+        Estilo::Cabecalho(QStringLiteral("Cadastro de Clientes - Incluir novo cadastro"), this, &titulo));
+    titulo->setWordWrap(true); // two lines on a phone: on one it made the screen wider than 360 px
 
     VertScrollBox = new QScrollArea(this);
     VertScrollBox->setObjectName(QStringLiteral("VertScrollBoxCadastro"));

@@ -132,6 +132,7 @@ TPesquisaPedido::TPesquisaPedido(TFormPrincipal& principal, QWidget* pai)
     lista->addLayout(datas);
 
     auto* abas = new QHBoxLayout;
+    abas->setSpacing(0); // the two tabs side by side fit 360 px only without a gap
     auto aba = [this](const QString& nome, const QString& texto) {
         auto* b = new QToolButton(TabItemLista);
         b->setObjectName(nome);
