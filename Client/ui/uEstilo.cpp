@@ -161,6 +161,8 @@ QFrame* Cabecalho(const QString& titulo, QWidget* pai, QLabel** rotulo)
     l->setContentsMargins(14, 8, 8, 8);
     auto* t = new QLabel(titulo, barra);
     t->setProperty("papel", "titulo");
+    // A long title takes a second line on a narrow phone instead of widening the screen.
+    t->setWordWrap(true);
     l->addWidget(t, 1);
     if (rotulo)
         *rotulo = t;

@@ -53,7 +53,8 @@ private:
     {
         const QImage img = Imagem(t);
         QVERIFY(!img.isNull());
-        QCOMPARE(t.janela->size(), t.tamanho);
+        QVERIFY2(t.janela->size() == t.tamanho,
+            qPrintable(QStringLiteral("%1: janela de %2x%3").arg(t.nome).arg(t.janela->width()).arg(t.janela->height())));
         QCOMPARE(img.size(), t.tamanho * img.devicePixelRatio());
         const QString nome
             = QStringLiteral("%1_%2x%3.png").arg(t.nome).arg(t.tamanho.width()).arg(t.tamanho.height());

@@ -382,7 +382,7 @@ TEST(Sincronizacao, ClienteNovoRecebeOCodigoEOsPedidosDeleOLevam)
     EXPECT_EQ(d.Um("select status from clientes where cliente_id = " + local), "S");
     EXPECT_EQ(e.Linhas("select nome, fantasia, data_nasc from clientes where codigo = " + codigo),
         QStringList { "JOANA D'ÁVILA|D'ÁVILA MODAS|<null>" });
-    // Whether the upload numbered them or not, the two saved orders carry the new code.
+    // The two new orders (numbered or not, depending on what the upload did) carry the new code.
     EXPECT_EQ(d.Linhas("select cod_cli, status <> 'I' from pedidos where coalesce(numero, 0) <> 5001"
                        " order by pedido_id"),
         (QStringList { codigo + "|1", codigo + "|1" }));

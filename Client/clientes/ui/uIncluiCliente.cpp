@@ -75,10 +75,7 @@ TIncluiCliente::TIncluiCliente(TFormPrincipal& principal, QWidget* pai)
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
-    QLabel* titulo = nullptr;
-    raiz->addWidget(
-        Estilo::Cabecalho(QStringLiteral("Cadastro de Clientes - Incluir novo cadastro"), this, &titulo));
-    titulo->setWordWrap(true); // two lines on a phone: on one it made the screen wider than 360 px
+    raiz->addWidget(Estilo::Cabecalho(QStringLiteral("Cadastro de Clientes - Incluir novo cadastro"), this));
 
     VertScrollBox = new QScrollArea(this);
     VertScrollBox->setObjectName(QStringLiteral("VertScrollBoxCadastro"));
