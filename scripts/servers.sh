@@ -266,7 +266,7 @@ start() {
   mkdir -p "$STACK/restore"
   setsid "$BUILD/Server/site/vendas-site" --porta "$PORTA_SITE" --fotos "$d/fotos" \
     --porta-tls "$PORTA_SITE_TLS" --certificado "$STACK/tls/certificado.pem" --chave "$STACK/tls/chave.pem" \
-    --restore "$STACK/restore" --pdf-config "$ini" </dev/null >"$STACK/site.log" 2>&1 &
+    --restore "$STACK/restore" --pdf-config "$ini" --editor-pedidos "$d/empresas.json" </dev/null >"$STACK/site.log" 2>&1 &
   echo $! > "$STACK/site.pid"
   espera 15 http_ok "http://127.0.0.1:$PORTA_SITE/saude" || { log "vendas-site não respondeu"; stop; return 1; }
 

@@ -32,6 +32,11 @@ void RegistraCnpj(httplib::Server& srv, const QString& usuario, const QString& s
 // Restore files: GET /restore/<device identifier>/vendas.db serves <pasta>/<identifier>/vendas.db.
 void RegistraRestauracao(httplib::Server& srv, const QString& pasta);
 
+// The web order editor's page: GET /gerencial/pedido_venda/edit.php?id=…&token=…&e=…&f=… shows the
+// order read-only when the token equals pedido.token written today; otherwise a refusal page.
+// `empresasJson` is the demo data's empresas.json (company number -> back-office file).
+bool RegistraEditorPedido(httplib::Server& srv, const QString& empresasJson, QString* erro);
+
 // Renders the garment pictures: for each shape and colour, <pasta>/<shape>_<rrggbb>.jpg
 // (600 x 600) and <shape>_<rrggbb>_mini.jpg (120 x 120). Needs no display (QImage/QPainter).
 bool GeraModelos(const QString& pasta, const QStringList& formas, const QStringList& cores, QString* erro);

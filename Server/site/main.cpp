@@ -6,14 +6,17 @@
 //       to ARQUIVO once listening. With --porta-tls the same services are also served over HTTPS
 //       (the PDF service and the restore files are reached that way); --pdf-config names the INI
 //       file whose [pdf] usuario and senha the PDF service accepts, and whose [cnpj] usuario and
-//       senha the company-data lookup accepts.
+//       senha the company-data lookup accepts; --editor-pedidos EMPRESAS.json serves the web
+//       order editor's page from the demo back offices it lists.
 //   vendas-site --gera-modelos PASTA --cores "#rrggbb,..." [--formas a,b,...]
 //       renders the garment pictures the demo photo trees link to, and exits.
 
+#include "FbConexao.h"
 #include "Servicos.h"
 #include "common/Ini.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -123,6 +126,11 @@ int main(int argc, char** argv)
     }
     const QString fotos = Valor(args, QStringLiteral("--fotos"));
     const QString restore = Valor(args, QStringLiteral("--restore"));
+    const QString editor = Valor(args, QStringLiteral("--editor-pedidos"));
+    // The editor page opens the demo back offices embedded; the lock folder is the stack's.
+    if (!editor.isEmpty()
+        && !vendas::fb::PreparaEmbutido(QDir::temp().filePath(QStringLiteral("vendas-site-fb")), &erro))
+        return Erro(erro);
     auto registra = [&](httplib::Server& srv) {
         vendas::site::RegistraEnderecos(srv);
         vendas::site::RegistraPrivacidade(srv);
@@ -132,6 +140,8 @@ int main(int argc, char** argv)
             vendas::site::RegistraRestauracao(srv, restore);
         vendas::site::RegistraPdf(srv, usuarioPdf, senhaPdf);
         vendas::site::RegistraCnpj(srv, usuarioCnpj, senhaCnpj);
+        if (!editor.isEmpty() && !vendas::site::RegistraEditorPedido(srv, editor, &erro))
+            return false;
         srv.set_payload_max_length(8 * 1024 * 1024);
         srv.Get("/saude",
             [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
@@ -185,5 +195,7 @@ int main(int argc, char** argv)
         tls->stop();
         linhaTls.join();
     }
+    if (!editor.isEmpty())
+        vendas::fb::Encerra();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "order/ui/Pergunta.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaConfig.h"
+#include "screens/ui/UPesquisa_Pedido_local.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vendas;
 using namespace vendas::teste;
@@ -406,13 +409,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("aceita");
         QTest::addColumn<int>("portaEnviada");
         QTest::addColumn<QStringList>("mensagens");
-        const QStringList historico { QStringLiteral("Esta função ainda não está disponível nesta versão.") };
         QTest::newRow("port 8080 -> printed to 8080, order still marked for sharing")
-            << "8080" << true << true << 8080 << historico;
-        QTest::newRow("empty port box -> printed to port 0") << "" << true << true << 0 << historico;
+            << "8080" << true << true << 8080 << QStringList {};
+        QTest::newRow("empty port box -> printed to port 0") << "" << true << true << 0 << QStringList {};
         QTest::newRow("print server refuses -> Erro ao Imprimir, order saved")
             << "8080" << true << false << 8080
-            << (QStringList { QStringLiteral("Erro ao Imprimir\r\nrecusado") } + historico);
+            << QStringList { QStringLiteral("Erro ao Imprimir\r\nrecusado") };
     }
 
     void imprimir()
@@ -446,9 +448,13 @@ private Q_SLOTS:
         s->CheckCompartilhar->setChecked(true);
         QTest::mouseClick(s->BtnConfirmar, Qt::LeftButton);
         QVERIFY(EsperaFolhaFechar());
-        // The saved order is marked for sharing, so the order history is opened on it too.
-        QTRY_COMPARE_WITH_TIMEOUT(a.msgs.Textos(), mensagens, 2000);
+        // The saved order is marked for sharing, so the order history opens on its receipt too.
+        TPesquisa_Pedido_local* h = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((h = f.findChild<TPesquisa_Pedido_local*>()) && h->isVisible(), 3000);
+        QCOMPARE(a.msgs.Textos(), mensagens);
         const int id = a.Valor(QStringLiteral("select pedido_id from pedidos")).toInt();
+        QCOMPARE(h->vpedido_id, id);
+        QCOMPARE(h->TabControl1->currentWidget(), h->TabItemRecibo);
         QCOMPARE(a.Valor(QStringLiteral("select compartilhar from pedidos")).toString(), QStringLiteral("S"));
         QCOMPARE(impressora.porta, portaEnviada);
         if (comImpressora) {

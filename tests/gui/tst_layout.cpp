@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -111,7 +112,14 @@ private Q_SLOTS:
         int telas = 0;
         PercorreTelas(TamanhosDeTela(), [&](const TelaVisitada& t) {
             ++telas;
-            for (const QString& p : ProblemasDeLayout(*t.tela))
+            QStringList daTela = ProblemasDeLayout(*t.tela);
+            // The screen (or the dialog over it) must also keep to the size it was given.
+            if (const QString p = ProblemaDeTamanho(*t.janela, t.tamanho); !p.isEmpty())
+                daTela.prepend(p);
+            if (t.tela != t.janela)
+                if (const QString p = ProblemaDeTamanho(*t.tela, t.tamanho); !p.isEmpty())
+                    daTela.prepend(p);
+            for (const QString& p : daTela)
                 problemas << QStringLiteral("%1 %2x%3 %4")
                                  .arg(t.nome)
                                  .arg(t.tamanho.width())
@@ -202,6 +210,35 @@ private Q_SLOTS:
         QVERIFY2(p.size() == 2, qPrintable(p.join(QLatin1Char('\n'))));
         QVERIFY(p.at(0).startsWith(QLatin1String("360x640 BtnLargo: Cortado")));
         QCOMPARE(tela.size(), QSize(1000, 500));
+    }
+
+    // A row whose controls need 400 px makes the window grow past both phones: each control fits
+    // the grown window, so only the window's own size shows the fault.
+    void janelaMaiorQueATela()
+    {
+        QWidget tela;
+        auto* linha = new QHBoxLayout(&tela);
+        linha->setContentsMargins(0, 0, 0, 0);
+        linha->setSpacing(0);
+        for (const char* nome : { "Caixa1", "Caixa2" }) {
+            auto* b = new QPushButton(QStringLiteral("Consultar"), &tela);
+            b->setObjectName(QString::fromLatin1(nome));
+            b->setMinimumSize(200, 48);
+            linha->addWidget(b);
+        }
+        tela.resize(1000, 500);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        tela.resize(360, 640);
+        QApplication::processEvents();
+        QVERIFY(tela.width() > 360);
+        QVERIFY(ProblemasDeLayout(tela).isEmpty()); // the controls alone do not show it
+        QVERIFY(ProblemaDeTamanho(tela, QSize(360, 640)).startsWith(QLatin1String("Janela: ")));
+        QVERIFY(ProblemaDeTamanho(tela, QSize(1280, 800)).isEmpty());
+        const QStringList p = ProblemasNosTamanhos(tela);
+        QVERIFY2(p.size() == 2, qPrintable(p.join(QLatin1Char('\n'))));
+        QVERIFY(p.at(0).startsWith(QLatin1String("360x640 Janela: ")));
+        QVERIFY(p.at(1).startsWith(QLatin1String("390x844 Janela: ")));
     }
 
     void cabecalhoRolaSemEspremer_data()

@@ -5,21 +5,22 @@
 #include "FixturePedido.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaPedido.h"
+#include "screens/ui/UPesquisa_Pedido_local.h"
 #include "ui/MultiDetailAppearanceU.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vendas;
 using namespace vendas::teste;
 using P = TFormPrincipal;
 
 namespace {
-
-const QString kIndisponivel = QStringLiteral("Esta função ainda não está disponível nesta versão.");
 
 // A new working order with two lines of one product (a half and a quarter) and a whole one of
 // another, with a colour and a size whose detail is shown instead of the size label.
@@ -155,8 +156,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("compartilhar");
         QTest::addColumn<QStringList>("depois"); // messages after the question
 
-        QTest::newRow("representative answers Yes -> saved for sharing, history opened") << QChar(
-            u'N') << 1 << int(Resposta::Sim) << true << QStringLiteral("S") << QStringList { kIndisponivel };
+        QTest::newRow("representative answers Yes -> saved for sharing, history opened on it")
+            << QChar(u'N') << 1 << int(Resposta::Sim) << true << QStringLiteral("S") << QStringList {};
         QTest::newRow("representative answers No -> saved with the success notice")
             << QChar(u'N') << 1 << int(Resposta::Nao) << true << QString()
             << QStringList { QStringLiteral("Pedido registrado com sucesso.\r\n") };
@@ -210,8 +211,26 @@ private Q_SLOTS:
         // The header choices are cleared for the next order.
         QCOMPARE(f.estado.CodigoCliente, -1);
         QVERIFY(f.TabItemCliente->EditClienteNome->text().isEmpty());
-        if (compartilhar == QLatin1String("S"))
-            QCOMPARE(f.estado.vpedido_id, a.Valor(QStringLiteral("select pedido_id from pedidos")).toInt());
+        if (compartilhar != QLatin1String("S")) {
+            QTest::qWait(300);
+            QVERIFY(!f.findChild<TPesquisa_Pedido_local*>());
+            return;
+        }
+        // Saved for sharing: the order history opens straight on the receipt of that order.
+        const int id = a.Valor(QStringLiteral("select pedido_id from pedidos")).toInt();
+        QCOMPARE(f.estado.vpedido_id, id);
+        TPesquisa_Pedido_local* h = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((h = f.findChild<TPesquisa_Pedido_local*>()) && h->isVisible(), 3000);
+        QCOMPARE(h->vpedido_id, id);
+        QCOMPARE(h->TabControl1->currentWidget(), h->TabItemRecibo);
+        // Asked by the question (not by the closing screen's check box): the receipt offers
+        // "Voltar" to the list, as when it is opened from the list.
+        QVERIFY(h->BtnVoltar->isVisible() && !h->BtnFechar->isVisible());
+        QVERIFY(h->BtnCompartilhar->isVisible());
+        QCOMPARE(a.msgs.Textos().mid(1), depois);
+        h->reject();
+        QTRY_VERIFY(!f.findChild<TPesquisa_Pedido_local*>());
+        QCOMPARE(a.Pagina(), int(P::Menu));
     }
 
     // A second tap while the save it started is pending asks nothing and saves nothing more.

@@ -5,6 +5,8 @@
 #include "order/EstadoPedido.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaMenu.h"
+#include "screens/ui/UPesquisaPedido.h"
+#include "screens/ui/UPesquisa_Pedido_local.h"
 #include "store/EstadoConta.h"
 #include "sync/ResumoMenu.h"
 #include "sync/ui/uAtualizaDados.h"
@@ -37,6 +39,10 @@ void TFormPrincipal::LigaSinaisMenu()
     guardado(p->BtnConsultaOnline, &TFormPrincipal::BtnConsultaOnlineClick);
     guardado(p->ButtonPesqPreco, &TFormPrincipal::ButtonPesqPrecoClick);
     connect(p->BtnAtualizarPedidos, &QPushButton::clicked, this, &TFormPrincipal::BtnAtualizarPedidosClick);
+
+    // The order histories; tests may put other screens in their place.
+    telas.PesquisaPedidoLocal = [](TFormPrincipal& f) -> QDialog* { return new TPesquisa_Pedido_local(f); };
+    telas.ConsultaOnline = [](TFormPrincipal& f) -> QDialog* { return new TPesquisaPedido(f); };
     if (!telas.AtualizaDados)
         telas.AtualizaDados = [](TFormPrincipal& f) {
             return new TFormAtualizaDados(f.dm, [&f] { f.DadosSincronizados(); });
@@ -203,7 +209,12 @@ void TFormPrincipal::BtnPesquisarPedidoClick()
 void TFormPrincipal::MakeScreenShotTimer()
 {
     MakeScreenShot->stop();
-    AbreTela(telas.PesquisaPedidoLocal, [this](int) {
+    // The history opens straight on the order just saved.
+    QDialog* tela = CriaTela(telas.PesquisaPedidoLocal);
+    if (!tela)
+        return;
+    tela->setProperty("Tag", estado.vpedido_id);
+    AbreTela(tela, [this](int) {
         bool reaberto = false;
         if (EstadoConta::TemPedidoReaberto(dm.db, &reaberto, nullptr) && reaberto)
             MudaPagina(Pedido);

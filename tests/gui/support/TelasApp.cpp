@@ -15,6 +15,8 @@
 #include "pages/ui/PaginaQuantidade.h"
 #include "screens/ui/MostraEstoque.h"
 #include "screens/ui/PesquisaPreco.h"
+#include "screens/ui/UPesquisaPedido.h"
+#include "screens/ui/UPesquisa_Pedido_local.h"
 #include "screens/ui/VisualizaFotos.h"
 #include "server/TabelaResultado.h"
 #include "support/Ambiente.h"
@@ -478,13 +480,77 @@ void Consultas(Visitante& v, const QSize& tamanho)
     QApplication::processEvents();
 }
 
+// The local order history (list with orders, receipt of one with printing offered) and the
+// online history (orders of the back office and the summary of one with its items), shown with
+// data of their own: no back office is reached here.
+void Historicos(Visitante& v, const QSize& tamanho)
+{
+    RelogioFixo relogio;
+    Ambiente a;
+    a.Provisiona();
+    Cadastros(a);
+    a.Sql(QStringLiteral("insert into produtos (codigo, nome, unidade, estoque_atual, preco_venda)"
+                         " values ('123', 'CAMISETA BASICA', 'UN', 10, 25.5)"));
+    a.Sql(QStringLiteral(
+        "insert into pedidos (pedido_id, numero, data, valor, cod_cli, status, tipo, recebimento, desconto,"
+        " valor_frete) values (1, null, '2024-03-15', 1250.5, 1, 'I', 'V', 'S', 5, 30),"
+        " (2, 123456, '2024-03-15', 99.9, 100, 'S', 'P', '', 0, 0)"));
+    for (int id : { 1, 2 })
+        a.Sql(QStringLiteral(
+            "insert into pedidos_itens (pedido_id, cod_prod, tamanho, quant_ped, preco, autoinc_tam)"
+            " values (%1, '123', 'M', 49.5, 25.5, 1)")
+                  .arg(id));
+    TFormPrincipal& f = Inicia(a, tamanho);
+    f.MudaPagina(P::Menu);
+
+    auto* h = new TPesquisa_Pedido_local(f);
+    f.AbreTela(h);
+    QTRY_VERIFY(h->isVisible());
+    h->BtnConsultarPedidosClick();
+    v.Tela("38_historico_local_lista", *h);
+    h->ListView1ItemClick(0);
+    v.Tela("39_historico_local_recibo", *h);
+    h->reject();
+
+    auto* o = new TPesquisaPedido(f);
+    f.AbreTela(o);
+    QTRY_VERIFY(o->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!o->Ocupado() && !a.msgs.Textos().isEmpty(), 5000);
+    PedidoOnline p;
+    p.numero = 4321;
+    p.data = QDate(2024, 3, 1);
+    p.quant = 120;
+    p.qtd_itens = 12;
+    p.valor = 15320.75;
+    p.valor_frete = 80;
+    p.vlr_desconto = 150.25;
+    p.nome = kNomeCliente;
+    p.status = 1;
+    p.status_pedido = QStringLiteral("EM SEPARAÇÃO");
+    o->CarregaPedidos({ p, p });
+    v.Tela("40_historico_online_lista", *o);
+    ItemPedidoOnline it;
+    it.cod_prod = QStringLiteral("500123");
+    it.nome = QStringLiteral("CAMISA POLO PIQUET MANGA CURTA MASCULINA");
+    it.cor = QStringLiteral("AZUL ROYAL");
+    it.tamanho = QStringLiteral("GG");
+    it.unidade = QStringLiteral("UN");
+    it.quant_ped = 12;
+    it.preco = 39.9;
+    it.total = 478.8;
+    o->MostraItens(p, { it, it, it });
+    v.Tela("41_historico_online_resumo", *o);
+    o->reject();
+}
+
 } // namespace
 
 void PercorreTelas(const QList<QSize>& tamanhos, const VisitaTela& visita)
 {
     for (const QSize& t : tamanhos) {
         Visitante v(visita, t);
-        for (auto cenario : { &Entrada, &Cabecalho, &Pedido, &Produto, &Grade, &Clientes, &Consultas }) {
+        for (auto cenario :
+            { &Entrada, &Cabecalho, &Pedido, &Produto, &Grade, &Clientes, &Consultas, &Historicos }) {
             cenario(v, t);
             if (QTest::currentTestFailed())
                 return;

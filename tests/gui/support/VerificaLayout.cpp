@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -386,6 +387,24 @@ QStringList ProblemasDeLayout(QWidget& tela, const ExcecoesLayout& excecoes)
     return problemas;
 }
 
+QString ProblemaDeTamanho(const QWidget& janela, const QSize& tamanho)
+{
+    // With a layout, the window never gets smaller than the layout's minimum.
+    const QSize minimo = janela.layout() ? janela.minimumSizeHint() : QSize();
+    const bool cresceu = janela.width() > tamanho.width() || janela.height() > tamanho.height();
+    const bool pedeMais
+        = minimo.isValid() && (minimo.width() > tamanho.width() || minimo.height() > tamanho.height());
+    if (!cresceu && !pedeMais)
+        return {};
+    return QStringLiteral("Janela: %1x%2 na tela de %3x%4 (o layout pede no mínimo %5x%6)")
+        .arg(janela.width())
+        .arg(janela.height())
+        .arg(tamanho.width())
+        .arg(tamanho.height())
+        .arg(minimo.width())
+        .arg(minimo.height());
+}
+
 QStringList ProblemasNosTamanhos(QWidget& janela, const ExcecoesLayout& excecoes)
 {
     const QSize original = janela.size();
@@ -393,6 +412,8 @@ QStringList ProblemasNosTamanhos(QWidget& janela, const ExcecoesLayout& excecoes
     for (const QSize& t : TamanhosDeTela()) {
         janela.resize(t);
         QApplication::processEvents();
+        if (const QString p = ProblemaDeTamanho(janela, t); !p.isEmpty())
+            problemas << QStringLiteral("%1x%2 %3").arg(t.width()).arg(t.height()).arg(p);
         for (const QString& p : ProblemasDeLayout(janela, excecoes))
             problemas << QStringLiteral("%1x%2 %3").arg(t.width()).arg(t.height()).arg(p);
     }

@@ -55,8 +55,13 @@ ExcecoesLayout ExcecoesPadrao();
 // The problems of `tela` at its current size, one line each, naming the control.
 QStringList ProblemasDeLayout(QWidget& tela, const ExcecoesLayout& excecoes = {});
 
+// The window itself against the screen it must fit: a layout that needs more room than `tamanho`
+// makes the window grow past the screen, where every control fits the window and the window is
+// cut by the phone. Empty when `janela` fits; otherwise one line, "Janela: ...".
+QString ProblemaDeTamanho(const QWidget& janela, const QSize& tamanho);
+
 // Resizes `janela` to each of TamanhosDeTela() in turn (its size is put back afterwards) and
-// gives the problems found at each, prefixed with the size.
+// gives the problems found at each (the window's own size included), prefixed with the size.
 QStringList ProblemasNosTamanhos(QWidget& janela, const ExcecoesLayout& excecoes = {});
 
 } // namespace vendas::teste
