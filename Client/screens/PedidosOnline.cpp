@@ -4,6 +4,7 @@
 #include "common/Formatos.h"
 #include "common/SqlFB.h"
 #include "common/uUtil.h"
+#include "order/FilaFotos.h"
 #include "server/TabelaResultado.h"
 #include "server/UConsome_modulo_apache.h"
 
@@ -307,6 +308,17 @@ bool GeraTokenPedido(TDMConta& dm, int numero, QString* token, QString* erro)
     }
     *token = tk;
     return true;
+}
+
+QString EnderecoFotoItem(const QString& urlFotos, const ItemPedidoOnline& it)
+{
+    if (urlFotos.trimmed().isEmpty() || it.md5_foto.trimmed().isEmpty()
+        || it.nm_classificacao.trimmed().isEmpty())
+        return {};
+    const QString cor = it.url_foto_cor.trimmed();
+    if (!cor.isEmpty())
+        return urlFotos + cor;
+    return EnderecoFoto::principal(urlFotos, it.nm_classificacao, it.cod_prod);
 }
 
 QString UrlEditorPedido(

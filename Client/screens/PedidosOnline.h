@@ -87,6 +87,11 @@ QVector<ItemPedidoOnline> LeItensPedidoOnline(const TabelaResultado& t);
 // when either step is refused.
 bool GeraTokenPedido(TDMConta& dm, int numero, QString* token, QString* erro);
 
+// The photo of an item in the order summary: the back office's colour photo path under url_fotos
+// when it gave one, else the product's main photo (class folder + "/" + code + ".jpg"). Empty
+// when the item has no photo checksum or no classification, or there is no photo base address.
+QString EnderecoFotoItem(const QString& urlFotos, const ItemPedidoOnline& it);
+
 // The web order editor's address: https://<host>/gerencial/pedido_venda/edit.php?id=NNNNNN&token=
 // …&e=<company>&f=<branch>, every value percent-encoded.
 QString UrlEditorPedido(

@@ -1,12 +1,13 @@
 // Product photos against a real HTTP server on 127.0.0.1: GetImageByUrl (empty address, a code
 // with a space, a closed port, a missing photo), the price check's thumbnail in the class folder,
 // and the viewer (main photo and at most 30 extra photos, no connection, no class, a gateway
-// message, the tap on the quantity page's picture).
+// message, the tap on the quantity page's picture), and the item photos of the online order summary.
 
 #include "common/HttpCliente.h"
 #include "screens/FotosProduto.h"
 #include "screens/ui/CarregaImagem.h"
 #include "screens/ui/PesquisaPreco.h"
+#include "screens/ui/UPesquisaPedido.h"
 #include "screens/ui/VisualizaFotos.h"
 #include "server/TabelaResultado.h"
 #include "support/Ambiente.h"
@@ -14,6 +15,7 @@
 #include "support/JpegsTeste.h"
 #include "ui/Loading.h"
 
+#include <QListView>
 #include <QListWidget>
 #include <QMutex>
 #include <QTest>
@@ -246,6 +248,83 @@ private Q_SLOTS:
         QVERIFY(a.msgs.Textos().isEmpty());
         a.F().findChild<TFormVisualizaFotos*>()->Image2->click();
         QTRY_VERIFY(!a.F().findChild<TFormVisualizaFotos*>());
+    }
+
+    // The online order summary: each visible item shows its photo (the colour photo path the back
+    // office gave, else the main photo in the class folder); an item without photo data, without a
+    // class or with a missing photo shows the "not found" picture. Rows further down are fetched
+    // when the list scrolls, each position once; without a photo base address nothing is asked.
+    void resumoOnlineMostraFotosDosItensVisiveis()
+    {
+        HttpServidorTeste srv;
+        srv.publica("/CAMISA_MALHA/500.jpg", jpegAzul());
+        srv.publica("/CAMISA_MALHA/500_cor_3.jpg", jpegVermelho());
+        auto item = [](const QString& codigo, const QString& md5, const QString& classe, const QString& cor) {
+            ItemPedidoOnline it;
+            it.cod_prod = codigo;
+            it.nome = QStringLiteral("CAMISA ") + codigo;
+            it.unidade = QStringLiteral("UN");
+            it.quant_ped = 1;
+            it.md5_foto = md5;
+            it.nm_classificacao = classe;
+            it.url_foto_cor = cor;
+            return it;
+        };
+        const QString classe = QStringLiteral("CAMISA/MALHA");
+        const QString corAzul = QStringLiteral("CAMISA_MALHA/500_cor_3.jpg");
+        QVector<ItemPedidoOnline> itens = {
+            item(QStringLiteral("500"), QStringLiteral("d1"), classe, QString()),
+            item(QStringLiteral("500"), QStringLiteral("d1"), classe, corAzul),
+            item(QStringLiteral("501"), QString(), classe, QString()), // no photo data
+            item(QStringLiteral("502"), QStringLiteral("d2"), classe, QString()), // not on the server
+            item(QStringLiteral("503"), QStringLiteral("d3"), QString(), QString()), // no class
+        };
+        for (int n = 10; n < 50; ++n) {
+            srv.publica(QStringLiteral("/CAMISA_MALHA/%1.jpg").arg(n).toStdString(), jpegAzul());
+            itens.append(item(QString::number(n), QStringLiteral("d"), classe, QString()));
+        }
+        Ambiente a;
+        a.Inicia();
+        a.F().dm.url_fotos = srv.url(QStringLiteral("/"));
+        TPesquisaPedido o(a.F());
+        o.resize(360, 640);
+        o.show();
+        QTRY_VERIFY(!o.Ocupado()); // the opening search finds no back office
+        PedidoOnline p;
+        p.numero = 7;
+        o.MostraItens(p, itens);
+        auto* m = o.ListView2->model();
+        auto foto = [m](int linha) { return m->index(linha, 0).data(TPesquisaPedido::PapelFoto); };
+        QTRY_VERIFY(foto(0).isValid() && foto(1).isValid());
+        // Folding the summary brings more rows into sight; their photos come too.
+        o.BtnRecolher->click();
+        QTRY_VERIFY(foto(3).isValid() && foto(4).isValid());
+        const QVector<bool> esperado = { true, true, false, false, false };
+        for (int l = 0; l < esperado.size(); ++l) {
+            QCOMPARE(foto(l).toBool(), esperado[l]);
+            QVERIFY(!m->index(l, 0).data(Qt::DecorationRole).isNull());
+        }
+        QCOMPARE(srv.contaPedidos("/CAMISA_MALHA/500_cor_3.jpg"), 1);
+        QCOMPARE(srv.contaPedidos("/CAMISA_MALHA/501.jpg"), 0);
+        QCOMPARE(srv.contaPedidos("/CAMISA_MALHA/503.jpg"), 0);
+        const int ultima = itens.size() - 1;
+        QVERIFY2(!foto(ultima).isValid(), "a row out of sight is not fetched");
+        QCOMPARE(srv.contaPedidos("/CAMISA_MALHA/49.jpg"), 0);
+
+        o.ListView2->scrollToBottom();
+        QTRY_VERIFY(foto(ultima).toBool());
+        o.ListView2->scrollToTop();
+        QTest::qWait(300);
+        QCOMPARE(srv.contaPedidos("/CAMISA_MALHA/500.jpg"), 1);
+        QCOMPARE(srv.contaPedidos("/CAMISA_MALHA/49.jpg"), 1);
+
+        // Another order, no photo base address: the "not found" picture, no request.
+        const int antes = int(srv.pedidos().size());
+        a.F().dm.url_fotos.clear();
+        o.MostraItens(p, itens.mid(0, 2));
+        QTRY_VERIFY(foto(0).isValid() && foto(1).isValid());
+        QVERIFY(!foto(0).toBool() && !foto(1).toBool());
+        QCOMPARE(int(srv.pedidos().size()), antes);
     }
 };
 

@@ -5,7 +5,9 @@
 #include "common/Formatos.h"
 #include "common/uUtil.h"
 #include "documents/ui/Tarefas.h"
+#include "screens/FotosProduto.h"
 #include "screens/PedidosLocais.h"
+#include "ui/Fotos.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -18,9 +20,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QScroller>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -200,6 +204,9 @@ TPesquisaPedido::TPesquisaPedido(TFormPrincipal& principal, QWidget* pai)
     modeloItens_ = new QStandardItemModel(this);
     ListView2 = Lista(QStringLiteral("ListView2"), modeloItens_, TabItemDetalhe);
     det->addWidget(ListView2, 1);
+    connect(ListView2->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        &TPesquisaPedido::CarregaFotosVisiveis);
+    LimpaFotos();
     TabControl1->addWidget(TabItemDetalhe);
 
     // ---- Buttons
@@ -223,6 +230,9 @@ TPesquisaPedido::TPesquisaPedido(TFormPrincipal& principal, QWidget* pai)
     connect(BtnRecolher, &QToolButton::clicked, this, [this] {
         LayoutResumo->setVisible(!LayoutResumo->isVisible());
         BtnRecolher->setArrowType(LayoutResumo->isVisible() ? Qt::UpArrow : Qt::DownArrow);
+        // With the summary folded the item list grows without scrolling: its new rows get their
+        // photos once the layout has settled.
+        QTimer::singleShot(0, fotos_, [this] { CarregaFotosVisiveis(); });
     });
     // A new start date enables the search; a new end date also empties the list.
     connect(DateEdit1, &QDateEdit::dateChanged, this, [this] { BtnConsultar->setEnabled(true); });
@@ -334,6 +344,7 @@ void TPesquisaPedido::ListView1ItemClick(int linha)
     const PedidoOnline p = listados_[linha];
     ocupado_ = true;
     atual_ = p;
+    LimpaFotos();
     modeloItens_->clear();
     itens_.clear();
     MostraDetalhe(p);
@@ -370,6 +381,7 @@ void TPesquisaPedido::MostraItens(const PedidoOnline& p, const QVector<ItemPedid
 {
     atual_ = p;
     MostraDetalhe(p);
+    LimpaFotos();
     itens_ = itens;
     modeloItens_->clear();
     const SessionState& e = principal_.estado;
@@ -391,6 +403,59 @@ void TPesquisaPedido::MostraItens(const PedidoOnline& p, const QVector<ItemPedid
     BtnFechar->setVisible(false);
     BtnVoltar->setVisible(true);
     BtnEditar->setVisible(p.Editavel());
+    // The timer belongs to this order's downloads: another order shown meanwhile cancels it.
+    QTimer::singleShot(150, fotos_, [this] { CarregaFotosVisiveis(); });
+}
+
+void TPesquisaPedido::LimpaFotos()
+{
+    delete fotos_;
+    fotos_ = new EntregaSegundoPlano(this);
+    fotoPedida_.clear();
+}
+
+void TPesquisaPedido::CarregaFotosVisiveis()
+{
+    if (TabControl1->currentWidget() != TabItemDetalhe)
+        return;
+    const int n = qMin(modeloItens_->rowCount(), int(kPosicoesFoto));
+    if (fotoPedida_.size() < n)
+        fotoPedida_.resize(n);
+    const QRect visivel = ListView2->viewport()->rect();
+    const QModelIndex topo = ListView2->indexAt(visivel.topLeft());
+    const QString urlFotos = principal_.dm.url_fotos;
+    const QString ca = principal_.dm.cfg.arquivoCAWeb;
+    for (int linha = topo.isValid() ? topo.row() : 0; linha < n; ++linha) {
+        const QRect r = ListView2->visualRect(modeloItens_->index(linha, 0));
+        if (r.top() > visivel.bottom())
+            break;
+        if (!r.intersects(visivel) || fotoPedida_[linha])
+            continue;
+        fotoPedida_[linha] = true;
+        const QString url = EnderecoFotoItem(urlFotos, itens_[linha]);
+        if (url.isEmpty()) {
+            PoeFoto(linha, QImage());
+            continue;
+        }
+        fotos_->Executa([this, linha, url, ca](const EntregaSegundoPlano::Posta& posta) {
+            const FotoBaixada f = BaixaFoto(url, ca);
+            QImage foto;
+            if (!f.corpo.isEmpty() && !foto.loadFromData(f.corpo))
+                foto = QImage();
+            posta([this, linha, foto] { PoeFoto(linha, foto); });
+        });
+    }
+}
+
+void TPesquisaPedido::PoeFoto(int linha, const QImage& foto)
+{
+    QStandardItem* item = modeloItens_->item(linha);
+    if (!item)
+        return;
+    const int lado = TMultiDetailItemAppearance::LadoImagem;
+    const QPixmap p = foto.isNull() ? FotoNaoEncontrada() : QPixmap::fromImage(foto);
+    item->setData(p.scaled(lado, lado, Qt::KeepAspectRatio, Qt::SmoothTransformation), Qt::DecorationRole);
+    item->setData(!foto.isNull(), PapelFoto);
 }
 
 void TPesquisaPedido::MostraDetalhe(const PedidoOnline& p)

@@ -8,6 +8,7 @@
 #include "screens/PedidosOnline.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QVector>
 
 class QDateEdit;
@@ -22,6 +23,7 @@ namespace vendas {
 
 class TFormPrincipal;
 class TBarraBotoes;
+class EntregaSegundoPlano;
 
 class TPesquisaPedido : public QDialog {
     Q_OBJECT
@@ -70,6 +72,15 @@ public:
     // Shows the summary of `p` with its items on the detail page.
     void MostraItens(const PedidoOnline& p, const QVector<ItemPedidoOnline>& itens);
 
+    // Item rows carry, once their photo is in, true for a downloaded photo and false for the
+    // "not found" picture under this role.
+    static constexpr int PapelFoto = Qt::UserRole + 40;
+    // Item list positions that get a photo; later positions get none.
+    static constexpr int kPosicoesFoto = 10000;
+    // Starts the downloads of the visible item photos not asked for yet (on scrolling, and once
+    // 150 ms after the items are shown).
+    void CarregaFotosVisiveis();
+
     // What the screen holds (for tests).
     const QVector<PedidoOnline>& Pedidos() const { return pedidos_; }
     const QVector<PedidoOnline>& Listados() const { return listados_; }
@@ -87,6 +98,8 @@ private:
     void MostraLista();
     void PreencheLista();
     void MostraDetalhe(const PedidoOnline& p);
+    void LimpaFotos();
+    void PoeFoto(int linha, const QImage& foto);
 
     TFormPrincipal& principal_;
     QStandardItemModel* modeloPedidos_;
@@ -98,6 +111,10 @@ private:
     bool abertos_ = true;
     bool carregada_ = false;
     bool ocupado_ = false;
+    // The photo downloads of the order shown: replaced with each order, so pictures that arrive
+    // late for an order no longer shown are dropped.
+    EntregaSegundoPlano* fotos_ = nullptr;
+    QVector<bool> fotoPedida_; // per item position: its photo was asked for
 };
 
 } // namespace vendas
