@@ -236,6 +236,10 @@ QByteArray RespostaExecucao(const QString& msgErro, bool ok)
 bool LeRespostaTabela(
     const QByteArray& corpo, QString* msgErro, TabelaResultado* tabela, bool* temTabela, QString* erro)
 {
+    // A caller that asked for it gets the rows in their JSON form (large downloads); a body this
+    // quick walk does not follow is read whole below, which also reports what is wrong with it.
+    if (tabela->adiaLinhas && LeEnvelopeTabelaAdiada(corpo, msgErro, tabela, temTabela))
+        return true;
     QJsonValue valor;
     *temTabela = false;
     if (!LeEnvelope(corpo, msgErro, &valor, erro))

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTime>
 #include <charconv>
@@ -378,11 +379,297 @@ QByteArray TabelaJson(const TabelaResultado& tabela)
     return s;
 }
 
+namespace {
+
+QString Invalida(const QString& m)
+{
+    return QStringLiteral("Tabela de resultado inválida: ") + m;
+}
+
+// One row of the JSON form (`numero` counts from 0) into `linha`.
+bool LeLinha(const QVector<ColunaTabela>& colunas, const QJsonValue& lj, qsizetype numero,
+    QVector<QVariant>* linha, QString* erro)
+{
+    auto falha = [erro](const QString& m) {
+        if (erro)
+            *erro = Invalida(m);
+        return false;
+    };
+    const QJsonArray l = lj.toArray();
+    if (!lj.isArray() || l.size() != colunas.size())
+        return falha(QStringLiteral("linha %1 com largura errada.").arg(numero + 1));
+    linha->resize(colunas.size());
+    for (int i = 0; i < colunas.size(); ++i)
+        if (!LeValor(colunas[i], l[i], &(*linha)[i]))
+            return falha(QStringLiteral("valor da linha %1, coluna %2 fora do tipo %3.")
+                             .arg(numero + 1)
+                             .arg(colunas[i].nome, NomeTipoColuna(colunas[i].tipo)));
+    return true;
+}
+
+// A cursor over JSON text that steps over whole values without building them. It checks only
+// what it needs to find its way; every piece it hands on is read by QJsonDocument, which checks
+// the rest.
+struct Cursor {
+    const char* d;
+    qsizetype n;
+    qsizetype i = 0;
+
+    static bool Espaco(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    void espacos()
+    {
+        while (i < n && Espaco(d[i]))
+            ++i;
+    }
+    bool espia(char c)
+    {
+        espacos();
+        return i < n && d[i] == c;
+    }
+    bool eh(char c)
+    {
+        if (!espia(c))
+            return false;
+        ++i;
+        return true;
+    }
+    bool pulaTexto()
+    {
+        if (i >= n || d[i] != '"')
+            return false;
+        for (++i; i < n;) {
+            const char c = d[i++];
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                return i <= n;
+        }
+        return false;
+    }
+    bool pulaValor()
+    {
+        espacos();
+        if (i >= n)
+            return false;
+        if (d[i] == '"')
+            return pulaTexto();
+        if (d[i] == '[' || d[i] == '{') {
+            int profundidade = 0;
+            while (i < n) {
+                const char c = d[i];
+                if (c == '"') {
+                    if (!pulaTexto())
+                        return false;
+                    continue;
+                }
+                ++i;
+                if (c == '[' || c == '{')
+                    ++profundidade;
+                else if ((c == ']' || c == '}') && --profundidade == 0)
+                    return true;
+            }
+            return false;
+        }
+        const qsizetype inicio = i; // a number, true, false or null
+        while (i < n && d[i] != ',' && d[i] != ']' && d[i] != '}' && !Espaco(d[i]))
+            ++i;
+        return i > inicio;
+    }
+};
+
+// The value whose text is corpo[inicio, fim).
+bool ValorDe(const QByteArray& corpo, qsizetype inicio, qsizetype fim, QJsonValue* v)
+{
+    QByteArray a;
+    a.reserve(fim - inicio + 2);
+    a.append('[').append(corpo.constData() + inicio, fim - inicio).append(']');
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(a, &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
+        return false;
+    *v = doc.array().at(0);
+    return true;
+}
+
+bool Chave(const QByteArray& corpo, Cursor& c, QString* chave)
+{
+    c.espacos();
+    const qsizetype inicio = c.i;
+    QJsonValue v;
+    if (!c.pulaTexto() || !ValorDe(corpo, inicio, c.i, &v) || !v.isString() || !c.eh(':'))
+        return false;
+    *chave = v.toString();
+    return true;
+}
+
+bool ProximoValor(const QByteArray& corpo, Cursor& c, QJsonValue* v)
+{
+    c.espacos();
+    const qsizetype inicio = c.i;
+    return c.pulaValor() && ValorDe(corpo, inicio, c.i, v);
+}
+
+// A table object whose rows stay in the body: the columns read, the rows only found.
+bool LeTabelaAdiada(const QByteArray& corpo, Cursor& c, TabelaResultado* t)
+{
+    if (!c.eh('{'))
+        return false;
+    QJsonValue colunas;
+    bool temColunas = false;
+    auto lj = std::make_shared<LinhasJson>();
+    bool temLinhas = false;
+    if (!c.eh('}')) {
+        do {
+            QString chave;
+            if (!Chave(corpo, c, &chave))
+                return false;
+            if (chave == QLatin1String("linhas")) {
+                if (temLinhas || !c.eh('['))
+                    return false;
+                temLinhas = true;
+                if (!c.espia(']')) {
+                    do {
+                        if (!c.espia('['))
+                            return false;
+                        if (lj->total % kLinhasPorLote == 0)
+                            lj->inicios.append(c.i);
+                        if (!c.pulaValor())
+                            return false;
+                        ++lj->total;
+                    } while (c.eh(','));
+                }
+                if (!c.espia(']'))
+                    return false;
+                lj->inicios.append(c.i++);
+            } else if (chave == QLatin1String("colunas")) {
+                if (temColunas || !ProximoValor(corpo, c, &colunas))
+                    return false;
+                temColunas = true;
+            } else if (!c.pulaValor()) {
+                return false;
+            }
+        } while (c.eh(','));
+        if (!c.eh('}'))
+            return false;
+    }
+    if (!temColunas || !temLinhas)
+        return false;
+    QJsonObject cabecalho;
+    cabecalho.insert(QLatin1String("colunas"), colunas);
+    cabecalho.insert(QLatin1String("linhas"), QJsonArray());
+    TabelaResultado lida;
+    if (!LeTabelaJson(cabecalho, &lida, nullptr))
+        return false;
+    lj->corpo = corpo;
+    t->colunas = std::move(lida.colunas);
+    t->linhas.clear();
+    t->adiaLinhas = true;
+    t->linhasJson = std::move(lj);
+    return true;
+}
+
+} // namespace
+
+bool LeEnvelopeTabelaAdiada(
+    const QByteArray& corpo, QString* msgErro, TabelaResultado* tabela, bool* temTabela)
+{
+    Cursor c { corpo.constData(), corpo.size() };
+    QString msg;
+    TabelaResultado t;
+    bool comTabela = false;
+    bool achou = false;
+    if (!c.eh('{') || c.espia('}'))
+        return false;
+    do {
+        QString chave;
+        if (!Chave(corpo, c, &chave))
+            return false;
+        if (chave != QLatin1String("result")) {
+            if (!c.pulaValor())
+                return false;
+            continue;
+        }
+        if (achou || !c.eh('['))
+            return false;
+        achou = true;
+        QJsonValue m;
+        if (!ProximoValor(corpo, c, &m) || !m.isString() || !c.eh(','))
+            return false;
+        msg = m.toString();
+        c.espacos();
+        if (corpo.mid(c.i, 4) == "null") {
+            c.i += 4;
+        } else if (!LeTabelaAdiada(corpo, c, &t)) {
+            return false;
+        } else {
+            comTabela = true;
+        }
+        if (!c.eh(']'))
+            return false;
+    } while (c.eh(','));
+    if (!achou || !c.eh('}'))
+        return false;
+    c.espacos();
+    if (c.i != c.n)
+        return false;
+    *msgErro = msg;
+    *temTabela = comTabela;
+    if (comTabela)
+        *tabela = std::move(t);
+    return true;
+}
+
+bool ParaCadaLinha(
+    const TabelaResultado& t, const std::function<bool(const QVector<QVariant>&)>& f, QString* erro)
+{
+    if (!t.linhasJson) {
+        for (const QVector<QVariant>& linha : t.linhas)
+            if (!f(linha))
+                return false;
+        return true;
+    }
+    const LinhasJson& j = *t.linhasJson;
+    const char* d = j.corpo.constData();
+    qsizetype numero = 0;
+    QVector<QVariant> linha;
+    for (qsizetype k = 0; k + 1 < j.inicios.size(); ++k) {
+        // The rows of batch k: from its first row up to the comma before the next batch's.
+        const qsizetype inicio = j.inicios[k];
+        qsizetype fim = j.inicios[k + 1];
+        while (fim > inicio && (Cursor::Espaco(d[fim - 1]) || d[fim - 1] == ','))
+            --fim;
+        QByteArray texto;
+        texto.reserve(fim - inicio + 2);
+        texto.append('[').append(d + inicio, fim - inicio).append(']');
+        QJsonParseError pe;
+        const QJsonDocument doc = QJsonDocument::fromJson(texto, &pe);
+        texto.clear();
+        if (pe.error != QJsonParseError::NoError || !doc.isArray()) {
+            if (erro)
+                *erro = Invalida(QStringLiteral("linha %1 ilegível.").arg(numero + 1));
+            return false;
+        }
+        for (const QJsonValue& lj : doc.array()) {
+            if (!LeLinha(t.colunas, lj, numero, &linha, erro))
+                return false;
+            ++numero;
+            if (!f(linha))
+                return false;
+        }
+    }
+    if (numero != j.total) {
+        if (erro)
+            *erro = Invalida(QStringLiteral("linha %1 ilegível.").arg(numero + 1));
+        return false;
+    }
+    return true;
+}
+
 bool LeTabelaJson(const QJsonValue& json, TabelaResultado* tabela, QString* erro)
 {
     auto falha = [erro](const QString& m) {
         if (erro)
-            *erro = QStringLiteral("Tabela de resultado inválida: ") + m;
+            *erro = Invalida(m);
         return false;
     };
     if (!json.isObject())
@@ -410,15 +697,9 @@ bool LeTabelaJson(const QJsonValue& json, TabelaResultado* tabela, QString* erro
     const QJsonArray linhas = o.value(QLatin1String("linhas")).toArray();
     t.linhas.reserve(linhas.size());
     for (const QJsonValue& lj : linhas) {
-        const QJsonArray l = lj.toArray();
-        if (!lj.isArray() || l.size() != t.colunas.size())
-            return falha(QStringLiteral("linha %1 com largura errada.").arg(t.linhas.size() + 1));
-        QVector<QVariant> linha(t.colunas.size());
-        for (int i = 0; i < t.colunas.size(); ++i)
-            if (!LeValor(t.colunas[i], l[i], &linha[i]))
-                return falha(QStringLiteral("valor da linha %1, coluna %2 fora do tipo %3.")
-                                 .arg(t.linhas.size() + 1)
-                                 .arg(t.colunas[i].nome, NomeTipoColuna(t.colunas[i].tipo)));
+        QVector<QVariant> linha;
+        if (!LeLinha(t.colunas, lj, t.linhas.size(), &linha, erro))
+            return false;
         t.linhas.append(std::move(linha));
     }
     *tabela = std::move(t);

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
+#include <memory>
 
 namespace vendas {
 
@@ -49,13 +51,43 @@ struct ColunaTabela {
     int escala = 0; // decimals of a `decimal` column
 };
 
+// Rows still in their JSON form: a reply's body (shared, not copied) with where its rows lie.
+struct LinhasJson {
+    QByteArray corpo;
+    // Offsets in `corpo` of the first row of every group of kLinhasPorLote rows, and last the
+    // offset of the rows array's closing bracket.
+    QVector<qsizetype> inicios;
+    qsizetype total = 0;
+};
+inline constexpr int kLinhasPorLote = 2000;
+
 struct TabelaResultado {
     QVector<ColunaTabela> colunas;
     QVector<QVector<QVariant>> linhas;
+    // A large download can keep its rows in their JSON form and decode them a batch at a time
+    // while they are written (ParaCadaLinha), so that a catalogue never lies decoded in memory
+    // whole. The reader of a middleware reply does so when `adiaLinhas` is set; `linhas` then
+    // stays empty.
+    bool adiaLinhas = false;
+    std::shared_ptr<const LinhasJson> linhasJson;
 
     int coluna(const QString& nome) const; // by name ignoring case; -1 when absent
     QVariant valor(int linha, const QString& nome) const;
+    // Row count, decoded or not.
+    qsizetype total() const { return linhasJson ? linhasJson->total : linhas.size(); }
 };
+
+// Calls `f` for every row in order, decoding rows kept in JSON form a batch at a time; stops at
+// the first `f` that returns false. False with a Portuguese message when a kept row does not fit
+// the columns (nothing more is passed on after it) or when `f` stopped.
+bool ParaCadaLinha(
+    const TabelaResultado& t, const std::function<bool(const QVector<QVariant>&)>& f, QString* erro);
+
+// Reads the table of a middleware reply envelope ({"result":[msg, table-or-null]}) keeping its
+// rows in JSON form: the message, the columns and where the rows lie, without decoding them.
+// False when the body is not in the form this reader walks (the caller then reads it whole).
+bool LeEnvelopeTabelaAdiada(
+    const QByteArray& corpo, QString* msgErro, TabelaResultado* tabela, bool* temTabela);
 
 // Canonical text of an exact decimal given as an unscaled integer and a scale:
 // (1000, 4) -> "0.1000", (-5, 2) -> "-0.05", (12, 0) -> "12".

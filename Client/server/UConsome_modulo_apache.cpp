@@ -183,7 +183,8 @@ void GatewayMiddleware::desconecta()
     proxy_.reset();
 }
 
-GatewayMiddleware::Retorno GatewayMiddleware::Chama(protocolo::Metodo metodo, const QStringList& argumentos)
+GatewayMiddleware::Retorno GatewayMiddleware::Chama(
+    protocolo::Metodo metodo, const QStringList& argumentos, bool adiaLinhas)
 {
     Retorno r;
     if (cancelado_) {
@@ -219,8 +220,10 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(protocolo::Metodo metodo, co
     if (h.status == 200 || h.status == 503) {
         if (metodo == protocolo::Metodo::FExecute2)
             lida = protocolo::LeRespostaExecucao(h.corpo, &r.msgErro, &r.executou, &erro);
-        else
+        else {
+            r.tabela.adiaLinhas = adiaLinhas;
             lida = protocolo::LeRespostaTabela(h.corpo, &r.msgErro, &r.tabela, &r.temTabela, &erro);
+        }
         if (lida && h.status == 503) {
             r.temTabela = false;
             r.executou = false;
@@ -239,7 +242,9 @@ bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg,
     const QString& senha, int timeoutConexaoMs, int timeoutLeituraMs)
 {
     std::lock_guard trava(trava_);
+    const bool adiaLinhas = tabela->adiaLinhas;
     *tabela = TabelaResultado();
+    tabela->adiaLinhas = adiaLinhas;
     msg->clear();
     const QStringList args { prepara_sql(sql), Cifra(host), Cifra(porta), Cifra(base), Cifra(usuario),
         Cifra(senha), QString(), QString::number(timeoutConexaoMs) };
@@ -249,7 +254,7 @@ bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg,
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
         ajusta_timeout(timeoutConexaoMs, timeoutLeituraMs);
-        r = Chama(protocolo::Metodo::FSelect2, args);
+        r = Chama(protocolo::Metodo::FSelect2, args, adiaLinhas);
         if (r.levantou) {
             falhou = true;
             if (msg->isEmpty())
@@ -271,7 +276,7 @@ bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg,
     bool resultado = false;
     if (r.temTabela && !falhou) {
         *tabela = std::move(r.tabela);
-        resultado = !tabela->linhas.isEmpty();
+        resultado = tabela->total() > 0;
         if (*msg == msg_gateway::NaoExecutou) {
             *tabela = TabelaResultado();
             resultado = false;
@@ -356,7 +361,7 @@ bool GatewayMiddleware::consome_m_select(TabelaResultado* tabela, const QString&
     bool resultado = false;
     if (r.temTabela && !falhou) {
         *tabela = std::move(r.tabela);
-        resultado = !tabela->linhas.isEmpty();
+        resultado = tabela->total() > 0;
     }
     transporte::Aplica(&trabalho, { transporte::RespostaInvalida, transporte::TimeoutRecepcao }, pausa);
     if (falhou && !trabalho.trimmed().isEmpty())

@@ -154,7 +154,8 @@ private:
         TabelaResultado tabela;
         bool executou = false; // f_execute2's Boolean
     };
-    Retorno Chama(protocolo::Metodo metodo, const QStringList& argumentos);
+    // `adiaLinhas`: a table in the reply keeps its rows in JSON form (TabelaResultado::adiaLinhas).
+    Retorno Chama(protocolo::Metodo metodo, const QStringList& argumentos, bool adiaLinhas = false);
     QString Cifra(const QString& valor) const;
 
     std::recursive_mutex trava_;

@@ -30,8 +30,8 @@ QString LeDescarga(
 QString GravaDescarga(ContextoSync& c, const Descarga& d, const TabelaResultado& t,
     const std::function<bool(QString*)>& antes, const std::function<bool(QString*)>& depois)
 {
-    c.progresso.IniciaPasso(int(t.linhas.size()));
-    c.progresso.RegistraContagem(d.rotulo, t.linhas.size(), Contagem::Atualizado);
+    c.progresso.IniciaPasso(int(t.total()));
+    c.progresso.RegistraContagem(d.rotulo, t.total(), Contagem::Atualizado);
     QString erro;
     if (!GravaBloco(c.dm.db, t, d.bloco, c.progresso, &erro, antes, depois))
         return d.cabecalho + erro;
@@ -41,6 +41,7 @@ QString GravaDescarga(ContextoSync& c, const Descarga& d, const TabelaResultado&
 QString Baixa(ContextoSync& c, const Descarga& d, TabelaResultado* saida)
 {
     TabelaResultado local;
+    local.adiaLinhas = true; // rows nobody keeps are decoded a batch at a time while written
     TabelaResultado* t = saida ? saida : &local;
     const QString erro = LeDescarga(c, d.sql, d.timeoutMs, d.cabecalho, t);
     if (!erro.isEmpty())

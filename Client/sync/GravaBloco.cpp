@@ -154,7 +154,7 @@ void Origem(Bloco* b, const QString& nome, const QString& coluna)
 bool GravaBloco(Db& db, const TabelaResultado& t, const Bloco& b, ProgressoSync& progresso, QString* erro,
     const std::function<bool(QString*)>& antes, const std::function<bool(QString*)>& depois)
 {
-    if (t.linhas.isEmpty() && !antes && !depois)
+    if (t.total() == 0 && !antes && !depois)
         return true;
     auto falha = [erro](const QString& e) {
         if (erro)
@@ -167,7 +167,7 @@ bool GravaBloco(Db& db, const TabelaResultado& t, const Bloco& b, ProgressoSync&
     if (antes && !antes(erro))
         return false;
 
-    if (!t.linhas.isEmpty()) {
+    if (t.total() > 0) {
         Query q(db, b.sql);
         if (!q.prepared())
             return falha(q.error());
@@ -193,20 +193,29 @@ bool GravaBloco(Db& db, const TabelaResultado& t, const Bloco& b, ProgressoSync&
             return tipo == TipoParametro::Inteiro ? QVariant(qint64(0))
                                                   : QVariant(QString(QLatin1String("")));
         };
-        for (const QVector<QVariant>& linha : t.linhas) {
-            for (const Ligacao& l : ligacoes) {
-                if (l.coluna < 0)
-                    q.bind(l.indice, semNulo(l.fixo, l.tipo));
-                else
-                    q.bind(l.indice,
-                        semNulo(
-                            l.coluna < linha.size() ? ConverteParametro(linha[l.coluna], l.tipo) : QVariant(),
-                            l.tipo));
-            }
-            if (!q.exec())
-                return falha(q.error());
-            progresso.AvancaPasso();
-        }
+        QString falhaSql;
+        const bool gravou = ParaCadaLinha(
+            t,
+            [&](const QVector<QVariant>& linha) {
+                for (const Ligacao& l : ligacoes) {
+                    if (l.coluna < 0)
+                        q.bind(l.indice, semNulo(l.fixo, l.tipo));
+                    else
+                        q.bind(l.indice,
+                            semNulo(l.coluna < linha.size() ? ConverteParametro(linha[l.coluna], l.tipo)
+                                                            : QVariant(),
+                                l.tipo));
+                }
+                if (!q.exec()) {
+                    falhaSql = q.error();
+                    return false;
+                }
+                progresso.AvancaPasso();
+                return true;
+            },
+            &falhaSql);
+        if (!gravou)
+            return falha(falhaSql);
     }
     if (depois && !depois(erro))
         return false;

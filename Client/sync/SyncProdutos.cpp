@@ -45,6 +45,7 @@ QString Produtos(ContextoSync& c)
 {
     const QString cabecalho = QStringLiteral("Atualizando produtos \r\n\r\n");
     TabelaResultado t;
+    t.adiaLinhas = true; // decoded a batch at a time while written
     QString erro = LeDescarga(
         c, SqlProcedimento(QStringLiteral("app_produtos_select"), c.data), 100000, cabecalho, &t);
     if (!erro.isEmpty())
@@ -96,7 +97,7 @@ std::function<bool(QString*)> SubstituiFilhosDe(Db& db, const TabelaResultado& t
 {
     return [&db, &t, tabela](QString* erro) {
         const int col = t.coluna(QStringLiteral("cod_prod"));
-        if (col < 0 || t.linhas.isEmpty())
+        if (col < 0 || t.total() == 0)
             return true;
         if (!db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_produtos (codigo TEXT PRIMARY KEY);"
                                     "DELETE FROM temp.sync_produtos;"),
@@ -107,18 +108,23 @@ std::function<bool(QString*)> SubstituiFilhosDe(Db& db, const TabelaResultado& t
             const int i = ins.parameterIndex(QStringLiteral("c"));
             QString anterior;
             bool primeiro = true;
-            for (const QVector<QVariant>& linha : t.linhas) {
-                const QString cod = col < linha.size() ? linha[col].toString() : QString();
-                if (!primeiro && cod == anterior)
-                    continue;
-                primeiro = false;
-                anterior = cod;
-                ins.bind(i, cod);
-                if (!ins.exec()) {
+            const bool ok = ParaCadaLinha(
+                t,
+                [&](const QVector<QVariant>& linha) {
+                    const QString cod = col < linha.size() ? linha[col].toString() : QString();
+                    if (!primeiro && cod == anterior)
+                        return true;
+                    primeiro = false;
+                    anterior = cod;
+                    ins.bind(i, cod);
+                    if (ins.exec())
+                        return true;
                     *erro = ins.error();
                     return false;
-                }
-            }
+                },
+                erro);
+            if (!ok)
+                return false;
         }
         return db.exec(QStringLiteral("DELETE FROM ") + tabela
                 + QStringLiteral(" WHERE cod_prod IN (SELECT codigo FROM temp.sync_produtos);"
@@ -132,6 +138,7 @@ QString Filhos(ContextoSync& c, const QString& procedimento, int timeoutMs, cons
     const QVector<QPair<QString, T>>& tipos, const QVariant& status = {})
 {
     TabelaResultado t;
+    t.adiaLinhas = true;
     QString erro = LeDescarga(c, SqlProcedimento(procedimento, c.data), timeoutMs, cabecalho, &t);
     if (!erro.isEmpty())
         return erro;
@@ -185,6 +192,7 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
     Descarga d { sqlInteira, 120000, QString(), v.rotulo, v.bloco };
 
     TabelaResultado t;
+    t.adiaLinhas = true;
     QString msg;
     if (!filtro.isEmpty()) {
         TabelaResultado contagem;
@@ -199,7 +207,7 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
             return;
         // The filtered rows, and the count they leave here, checked before anything is kept.
         bool confere = false;
-        c.progresso.IniciaPasso(int(t.linhas.size()));
+        c.progresso.IniciaPasso(int(t.total()));
         QString erro;
         GravaBloco(db, t, v.bloco, c.progresso, &erro, {}, [&](QString* e) {
             bool ok = false;
@@ -213,12 +221,13 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
             return confere; // a count that differs rolls the filtered rows back: the whole read follows
         });
         if (confere) {
-            c.progresso.RegistraContagem(v.rotulo, t.linhas.size(), Contagem::Atualizado);
+            c.progresso.RegistraContagem(v.rotulo, t.total(), Contagem::Atualizado);
             return;
         }
         if (!erro.isEmpty())
             return;
         t = {};
+        t.adiaLinhas = true;
     }
     remoto::OpenFB(c.dm, &t, &msg, sqlInteira, 120000);
     if (!msg.isEmpty())
@@ -274,6 +283,7 @@ QString Tabelas(ContextoSync& c)
 void Producao(ContextoSync& c)
 {
     TabelaResultado t;
+    t.adiaLinhas = true;
     QString msg;
     remoto::OpenFB(c.dm, &t, &msg,
         QStringLiteral("select * from ESTOQUE_DETALHADO_PROC_SO_OP('*') order by cod_prod,tamanho"), 120000);

@@ -120,6 +120,41 @@ TEST_F(GatewayTest, TabelaVaziaDaFalsoSemMensagemEMensagemDoBancoChegaInteira)
     EXPECT_TRUE(pausas.empty());
 }
 
+// A caller that asks for it gets the rows in their JSON form over the real HTTP reply; the
+// result and the dropped table of "Não foi possível executar Instrução" are as for a whole read.
+TEST_F(GatewayTest, LeituraAdiadaGuardaAsLinhasNoCorpo)
+{
+    mw.Roteiro({ Tabela(TabelaTexto({ "CODIGO", "NOME" }, { { "1", "CAMISA" }, { "2", "CAMISETA" } })),
+        Tabela(TabelaTexto({ "CODIGO" }, {})),
+        Tabela(
+            TabelaTexto({ "CODIGO" }, { { "1" } }), QStringLiteral("Não foi possível executar Instrução")) });
+    TabelaResultado t;
+    t.adiaLinhas = true;
+    QString msg;
+    EXPECT_TRUE(Select(&t, &msg));
+    EXPECT_TRUE(t.adiaLinhas) << "the request survives the reset of the table";
+    ASSERT_TRUE(t.linhasJson);
+    EXPECT_TRUE(t.linhas.isEmpty());
+    EXPECT_EQ(t.total(), 2);
+    QStringList nomes;
+    EXPECT_TRUE(ParaCadaLinha(
+        t,
+        [&](const QVector<QVariant>& l) {
+            nomes << l.value(1).toString();
+            return true;
+        },
+        nullptr));
+    EXPECT_EQ(nomes, (QStringList { "CAMISA", "CAMISETA" }));
+
+    EXPECT_FALSE(Select(&t, &msg)) << "an empty table";
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(t.total(), 0);
+
+    EXPECT_FALSE(Select(&t, &msg));
+    EXPECT_EQ(msg, QStringLiteral("Não foi possível executar Instrução"));
+    EXPECT_EQ(t.total(), 0);
+}
+
 TEST_F(GatewayTest, SessaoExpiradaRepeteAte3VezesCom400ms)
 {
     const RespostaRoteiro expirada { 403, "The specified session has expired", 0, "text/plain" };

@@ -2,6 +2,7 @@
 // the bars, the all-or-nothing block writer, the reservation-denial translation and the menu
 // summary. The run against the back office is tested with the stack (tests/stack).
 
+#include "server/ProtocoloMiddleware.h"
 #include "server/TabelaResultado.h"
 #include "store/Db.h"
 #include "store/LocalStore.h"
@@ -115,6 +116,53 @@ TEST_F(BaseLocal, BlocoGravaTudoOuNada)
     EXPECT_FALSE(GravaBloco(db, t, b, p, &erro));
     EXPECT_FALSE(erro.isEmpty());
     EXPECT_EQ(Um("select count(*) from prazo"), QStringLiteral("2"));
+}
+
+// Rows kept in the reply's JSON form are written a batch at a time in the same one transaction: a
+// bad row in the last batch leaves nothing of the block written.
+TEST_F(BaseLocal, BlocoDeLinhasAdiadasGravaTudoOuNada)
+{
+    TabelaResultado t;
+    t.colunas = { { QStringLiteral("CODIGO"), TipoColuna::Inteiro },
+        { QStringLiteral("DESCRICAO"), TipoColuna::Texto } };
+    const int n = 2 * kLinhasPorLote + 1;
+    for (int i = 1; i <= n; ++i)
+        t.linhas.append({ qint64(i), QStringLiteral("PRAZO %1").arg(i) });
+    const QByteArray corpo = protocolo::RespostaTabela(QString(), &t);
+    Bloco b = BlocoDe(QStringLiteral("INSERT OR REPLACE INTO prazo (codigo, descricao, tipo) "
+                                     "VALUES (:codigo, :descricao, :tipo)"),
+        { { "codigo", TipoParametro::Inteiro }, { "tipo", TipoParametro::Inteiro } });
+    Fixa(&b, QStringLiteral("tipo"), 1);
+    auto adiada = [](const QByteArray& c) {
+        TabelaResultado a;
+        a.adiaLinhas = true;
+        QString msg, erro;
+        bool temTabela = false;
+        EXPECT_TRUE(protocolo::LeRespostaTabela(c, &msg, &a, &temTabela, &erro));
+        EXPECT_TRUE(a.linhasJson);
+        return a;
+    };
+
+    // The last row without a description: the table refuses it.
+    QByteArray ruim = corpo;
+    ruim.replace(QStringLiteral("\"PRAZO %1\"").arg(n).toUtf8(), "null");
+    ProgressoSync p;
+    QString erro;
+    EXPECT_FALSE(GravaBloco(db, adiada(ruim), b, p, &erro));
+    EXPECT_TRUE(erro.contains(QLatin1String("NOT NULL"))) << erro.toStdString();
+    EXPECT_EQ(Um("select count(*) from prazo"), QStringLiteral("0"));
+
+    ruim = corpo;
+    ruim.replace(QByteArray("[%1,").replace("%1", QByteArray::number(n)), "[1,2,");
+    EXPECT_FALSE(GravaBloco(db, adiada(ruim), b, p, &erro));
+    EXPECT_EQ(erro, QStringLiteral("Tabela de resultado inválida: linha %1 com largura errada.").arg(n));
+    EXPECT_EQ(Um("select count(*) from prazo"), QStringLiteral("0"));
+
+    ProgressoSync q;
+    ASSERT_TRUE(GravaBloco(db, adiada(corpo), b, q, &erro)) << erro.toStdString();
+    EXPECT_EQ(q.Le().barra1, n);
+    EXPECT_EQ(Um("select count(*) || '|' || max(codigo) || '|' || min(descricao) from prazo"),
+        QStringLiteral("%1|%1|PRAZO 1").arg(n));
 }
 
 TEST(GravaBloco, ConverteCadaTipo)
