@@ -4,7 +4,7 @@
 //   - the local writing rate of the product rows (the run's own block writer) beside a plain
 //     batched SQLite insert of the same rows into the same kind of file, measured in this process,
 //   - the process's peak memory during the runs,
-//   - a second run with nothing changed.
+//   - a second run with nothing changed, with the time of each of its units.
 //
 //   scripts/servers.sh start --grande      (the large demo: 50,000 products)
 //   VENDAS_STACK=run/stack build/bench/sync/bench_sync
@@ -249,6 +249,8 @@ int main(int argc, char** argv)
     const Execucao segunda = Roda(dm);
     std::printf("segunda atualização, nada mudou: %.2f s (meta <= 2 s)%s\n", segunda.ms / 1000.0,
         segunda.r.sucesso ? "" : " FALHOU");
+    for (const QString& u : segunda.unidades)
+        std::printf("%s\n", qPrintable(u));
     std::printf("memória de pico nas duas atualizações: %.0f MB (meta <= 250 MB)\n", PicoMb());
     Escrita(dm, dm.cfg.fraseSenhaBanco);
     dm.Desconecta();
