@@ -7,6 +7,7 @@
 #include "documents/ui/Tarefas.h"
 #include "screens/FotosProduto.h"
 #include "screens/PedidosLocais.h"
+#include "screens/ui/PaginasHistorico.h"
 #include "ui/Fotos.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
@@ -32,16 +33,6 @@
 namespace vendas {
 
 namespace {
-
-QDateEdit* CaixaData(const QString& nome, QWidget* pai)
-{
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(nome);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    d->setMinimumHeight(Estilo::kAlvoToque);
-    return d;
-}
 
 QListView* Lista(const QString& nome, QStandardItemModel* modelo, QWidget* pai)
 {
@@ -101,39 +92,16 @@ TPesquisaPedido::TPesquisaPedido(TFormPrincipal& principal, QWidget* pai)
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(4);
     raiz->addWidget(Estilo::Cabecalho(QStringLiteral("Meus Pedidos"), this));
-    LabelAtendente = new QLabel(principal_.estado.AtendenteNome, this);
-    LabelAtendente->setObjectName(QStringLiteral("LabelAtendente"));
-    LabelAtendente->setContentsMargins(8, 0, 8, 0);
-    raiz->addWidget(LabelAtendente);
-
-    TabControl1 = new QStackedWidget(this);
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    raiz->addWidget(TabControl1, 1);
-
-    // ---- List page
-    TabItemLista = new QWidget(TabControl1);
-    TabItemLista->setObjectName(QStringLiteral("TabItemLista"));
-    auto* lista = new QVBoxLayout(TabItemLista);
-    lista->setContentsMargins(6, 0, 6, 0);
-    auto* datas = new QGridLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Datas entre:"), TabItemLista), 0, 0, 1, 3);
-    DateEdit1 = CaixaData(QStringLiteral("DateEdit1"), TabItemLista);
-    DateEdit2 = CaixaData(QStringLiteral("DateEdit2"), TabItemLista);
-    datas->addWidget(DateEdit1, 1, 0);
-    datas->addWidget(new QLabel(QStringLiteral(" e"), TabItemLista), 1, 1);
-    datas->addWidget(DateEdit2, 1, 2);
-    BtnConsultar = new QToolButton(TabItemLista);
-    BtnConsultar->setObjectName(QStringLiteral("BtnConsultar"));
-    BtnConsultar->setText(QStringLiteral("Consultar\nPedidos"));
-    BtnConsultar->setIcon(Estilo::Icone(QStringLiteral("pesquisar")));
-    BtnConsultar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BtnConsultar->setMinimumHeight(Estilo::kAlvoToque);
-    BtnConsultar->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum); // never narrower than its text
-    // On its own row under the dates: beside them the row is wider than a phone.
-    datas->addWidget(BtnConsultar, 2, 0, 1, 3);
-    datas->setColumnStretch(0, 1);
-    datas->setColumnStretch(2, 1);
-    lista->addLayout(datas);
+    // ---- List page, opened by the date range
+    const PaginasHistorico pag = MontaPaginasHistorico(
+        this, raiz, principal_.estado.AtendenteNome, QStringLiteral("BtnConsultar"));
+    LabelAtendente = pag.atendente;
+    TabControl1 = pag.paginas;
+    TabItemLista = pag.lista;
+    DateEdit1 = pag.inicio;
+    DateEdit2 = pag.fim;
+    BtnConsultar = pag.consultar;
+    QVBoxLayout* lista = pag.layoutLista;
 
     auto* abas = new QHBoxLayout;
     abas->setSpacing(0); // the two tabs side by side fit 360 px only without a gap

@@ -6,6 +6,7 @@
 #include "documents/ui/AcoesDocumentos.h"
 #include "order/EstadoPedido.h"
 #include "pages/ui/PaginaConfig.h"
+#include "screens/ui/PaginasHistorico.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -27,20 +28,6 @@
 
 namespace vendas {
 
-namespace {
-
-QDateEdit* CaixaData(const QString& nome, QWidget* pai)
-{
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(nome);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    d->setMinimumHeight(Estilo::kAlvoToque);
-    return d;
-}
-
-} // namespace
-
 TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidget* pai)
     : QDialog(pai)
     , principal_(principal)
@@ -54,40 +41,16 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     QLabel* titulo = nullptr;
     QFrame* cab = Estilo::Cabecalho(QStringLiteral("Consulta de Pedidos"), this, &titulo);
     raiz->addWidget(cab);
-    LabelAtendente = new QLabel(principal_.estado.AtendenteNome, this);
-    LabelAtendente->setObjectName(QStringLiteral("LabelAtendente"));
-    LabelAtendente->setContentsMargins(8, 0, 8, 0);
-    raiz->addWidget(LabelAtendente);
-
-    TabControl1 = new QStackedWidget(this);
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    raiz->addWidget(TabControl1, 1);
-
-    // ---- List page
-    TabItemLista = new QWidget(TabControl1);
-    TabItemLista->setObjectName(QStringLiteral("TabItemLista"));
-    auto* lista = new QVBoxLayout(TabItemLista);
-    lista->setContentsMargins(6, 0, 6, 0);
-    auto* datas = new QGridLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Datas entre:"), TabItemLista), 0, 0, 1, 3);
-    DateEdit1 = CaixaData(QStringLiteral("DateEdit1"), TabItemLista);
-    DateEdit2 = CaixaData(QStringLiteral("DateEdit2"), TabItemLista);
-    datas->addWidget(DateEdit1, 1, 0);
-    datas->addWidget(new QLabel(QStringLiteral(" e"), TabItemLista), 1, 1);
-    datas->addWidget(DateEdit2, 1, 2);
-    BtnConsultarPedidos = new QToolButton(TabItemLista);
-    BtnConsultarPedidos->setObjectName(QStringLiteral("BtnConsultarPedidos"));
-    BtnConsultarPedidos->setText(QStringLiteral("Consultar\nPedidos"));
-    BtnConsultarPedidos->setIcon(Estilo::Icone(QStringLiteral("pesquisar")));
-    BtnConsultarPedidos->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BtnConsultarPedidos->setMinimumHeight(Estilo::kAlvoToque);
-    BtnConsultarPedidos->setSizePolicy(
-        QSizePolicy::Minimum, QSizePolicy::Minimum); // never narrower than its text
-    // On its own row under the dates: beside them the row is wider than a phone.
-    datas->addWidget(BtnConsultarPedidos, 2, 0, 1, 3);
-    datas->setColumnStretch(0, 1);
-    datas->setColumnStretch(2, 1);
-    lista->addLayout(datas);
+    // ---- List page, opened by the date range
+    const PaginasHistorico pag = MontaPaginasHistorico(
+        this, raiz, principal_.estado.AtendenteNome, QStringLiteral("BtnConsultarPedidos"));
+    LabelAtendente = pag.atendente;
+    TabControl1 = pag.paginas;
+    TabItemLista = pag.lista;
+    DateEdit1 = pag.inicio;
+    DateEdit2 = pag.fim;
+    BtnConsultarPedidos = pag.consultar;
+    QVBoxLayout* lista = pag.layoutLista;
 
     modelo_ = new QStandardItemModel(this);
     ListView1 = new QListView(TabItemLista);
