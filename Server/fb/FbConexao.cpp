@@ -378,45 +378,16 @@ Conexao::~Conexao() = default;
 
 std::unique_ptr<Conexao> Conexao::Abre(const Destino& destino, QString* erro)
 {
-    auto impl = std::make_unique<Impl>();
-    IMaster* mestre = Mestre();
-    ThrowStatusWrapper st(mestre->getStatus());
-    IXpbBuilder* dpb = nullptr;
-    try {
-        dpb = impl->util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, destino.usuario.toUtf8().constData());
-        dpb->insertString(&st, isc_dpb_password, destino.senha.toUtf8().constData());
-        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-        dpb->insertInt(&st, isc_dpb_utf8_filename, 1);
-        if (destino.embutido)
-            dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
-        else if (destino.tempoConexaoMs > 0)
-            dpb->insertInt(&st, isc_dpb_connect_timeout, (destino.tempoConexaoMs + 999) / 1000);
-        IProvider* prov = mestre->getDispatcher();
-        const QByteArray alvo = destino.textoConexao().toUtf8();
-        try {
-            impl->att
-                = prov->attachDatabase(&st, alvo.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        } catch (...) {
-            prov->release();
-            throw;
-        }
-        prov->release();
-        dpb->dispose();
-        dpb = nullptr;
-    } catch (const FbException& e) {
-        if (erro)
-            *erro = TextoErro(e.getStatus());
-        if (dpb)
-            dpb->dispose();
-        st.dispose();
-        return nullptr;
-    }
-    st.dispose();
-    return std::unique_ptr<Conexao>(new Conexao(std::move(impl)));
+    return Liga(destino, false, QString(), erro);
 }
 
 std::unique_ptr<Conexao> Conexao::Cria(const Destino& destino, const QString& charset, QString* erro)
+{
+    return Liga(destino, true, charset, erro);
+}
+
+std::unique_ptr<Conexao> Conexao::Liga(
+    const Destino& destino, bool cria, const QString& charset, QString* erro)
 {
     auto impl = std::make_unique<Impl>();
     IMaster* mestre = Mestre();
@@ -428,17 +399,22 @@ std::unique_ptr<Conexao> Conexao::Cria(const Destino& destino, const QString& ch
         dpb->insertString(&st, isc_dpb_password, destino.senha.toUtf8().constData());
         dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(&st, isc_dpb_utf8_filename, 1);
-        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-        dpb->insertInt(&st, isc_dpb_page_size, 8192);
-        if (!charset.isEmpty())
-            dpb->insertString(&st, isc_dpb_set_db_charset, charset.toLatin1().constData());
+        if (cria) {
+            dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+            dpb->insertInt(&st, isc_dpb_page_size, 8192);
+            if (!charset.isEmpty())
+                dpb->insertString(&st, isc_dpb_set_db_charset, charset.toLatin1().constData());
+        }
         if (destino.embutido)
             dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
+        else if (!cria && destino.tempoConexaoMs > 0)
+            dpb->insertInt(&st, isc_dpb_connect_timeout, (destino.tempoConexaoMs + 999) / 1000);
         IProvider* prov = mestre->getDispatcher();
         const QByteArray alvo = destino.textoConexao().toUtf8();
         try {
-            impl->att
-                = prov->createDatabase(&st, alvo.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+            impl->att = cria
+                ? prov->createDatabase(&st, alvo.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st))
+                : prov->attachDatabase(&st, alvo.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         } catch (...) {
             prov->release();
             throw;

@@ -129,6 +129,9 @@ public:
 private:
     struct Impl;
     explicit Conexao(std::unique_ptr<Impl> impl);
+    // Abre (attach) and Cria (create, with the dialect, page size and character set).
+    static std::unique_ptr<Conexao> Liga(
+        const Destino& destino, bool cria, const QString& charset, QString* erro);
     std::unique_ptr<Impl> impl_;
     std::atomic<bool> quebrada_ { false };
 };
