@@ -48,16 +48,32 @@ public:
     int desconexoes = 0;
 };
 
-// The same back office, whose login answer waits until the test lets it go (a slow network).
+// The same back office, whose login answer (or reachability probe) waits until the test lets it
+// go (a slow network).
 class ServidorLento : public ServidorQueResponde {
 public:
+    explicit ServidorLento(bool sondaLenta = false)
+        : sondaLenta_(sondaLenta)
+    {
+    }
     QString GetLogin(TDMConta& dm, const QString& usuario, const QString& senha, int tipo, int* usuarioLogin,
         int* vendedorId, QString* vendedorNome) override
     {
-        std::unique_lock l(m_);
-        cv_.wait(l, [this] { return solto_; });
+        if (!sondaLenta_)
+            Espera();
         return ServidorQueResponde::GetLogin(
             dm, usuario, senha, tipo, usuarioLogin, vendedorId, vendedorNome);
+    }
+    bool testa_porta(TDMConta& dm, const QString& host, const QString& porta, int tempo) override
+    {
+        if (sondaLenta_)
+            Espera();
+        return ServidorQueResponde::testa_porta(dm, host, porta, tempo);
+    }
+    void Espera()
+    {
+        std::unique_lock l(m_);
+        cv_.wait(l, [this] { return solto_; });
     }
     void Solta()
     {
@@ -69,6 +85,7 @@ public:
     }
 
 private:
+    const bool sondaLenta_;
     std::mutex m_;
     std::condition_variable cv_;
     bool solto_ = false;
@@ -340,6 +357,25 @@ private Q_SLOTS:
         QCOMPARE(a.Pagina(), int(P::Menu));
         QVERIFY(!a.Filho<QWidget>("Aguarde")->isVisible());
         QVERIFY(a.msgs.registros.isEmpty());
+    }
+
+    // The start-up reachability probe waits on the network: the app opens on the login page
+    // meanwhile, the screen thread runs, and the answer arrives when it comes.
+    void inicioNaoEsperaASondaDoServidor()
+    {
+        Ambiente a;
+        auto* servidor = new ServidorLento(true);
+        a.dm.servidor.reset(servidor);
+        const auto solta = qScopeGuard([servidor] { servidor->Solta(); });
+        a.Provisiona();
+        a.Inicia();
+        QCOMPARE(a.Pagina(), int(P::Login));
+        int voltas = 0;
+        QTimer::singleShot(0, [&voltas] { ++voltas; });
+        QTRY_COMPARE(voltas, 1);
+        QVERIFY(!a.F().estado.CONEXAO_ONLINE);
+        servidor->Solta();
+        QTRY_VERIFY(a.F().estado.CONEXAO_ONLINE);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "pages/ui/PaginaQuantidade.h"
 #include "screens/ui/PesquisaPreco.h"
 #include "screens/ui/VisualizaFotos.h"
+#include "server/SegundoPlano.h"
 #include "ui/Loading.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -205,7 +206,16 @@ bool TFormPrincipal::FormCreate(QString* erro)
     Teclado_aberto = false;
 
     dm.servidor->BuscarDadosMySQL(dm);
-    estado.CONEXAO_ONLINE = dm.servidor->testa_porta(dm, dm.HostMy, dm.PortMy, dm.TimeOut);
+    // The reachability probe waits on the network (the whole time-out when there is none): it
+    // runs on a worker, and the screen learns the answer when it comes.
+    TDMConta* d = &dm;
+    const QString host = dm.HostMy;
+    const QString porta = dm.PortMy;
+    const int tempo = dm.TimeOut;
+    SegundoPlano<bool>(
+        dm.Trabalhos(), this,
+        [d, host, porta, tempo] { return d->servidor->testa_porta(*d, host, porta, tempo); },
+        [this](bool alcancou) { estado.CONEXAO_ONLINE = alcancou; });
     return true;
 }
 
