@@ -260,8 +260,7 @@ bool ServidorMiddleware::testa_porta(TDMConta& dm, const QString& host, const QS
     return alcancou;
 }
 
-bool ServidorMiddleware::OpenFB(
-    TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs)
+bool ServidorMiddleware::ChamaBackOffice(TDMConta& dm, QString* msg, const std::function<bool()>& chama)
 {
     std::lock_guard trava(Trava());
     if (dm.HostFB.isEmpty()) {
@@ -269,10 +268,6 @@ bool ServidorMiddleware::OpenFB(
         dm.EmpresaFilial(&empresa, &filial);
         BuscarDadosFirebird(dm, empresa, filial);
     }
-    auto chama = [&] {
-        return gateway.consome_f_select2(
-            tabela, msg, sql, dm.HostFB, dm.PortFB, dm.BaseFB, dm.UserFB, dm.PassFB, timeoutMs, 60000);
-    };
     bool ok = chama();
     for (int repeticoes = 0; repeticoes < 3 && msg->toUpper().contains(QLatin1String("TIMEOUT"));
          ++repeticoes) {
@@ -283,26 +278,21 @@ bool ServidorMiddleware::OpenFB(
     return ok;
 }
 
+bool ServidorMiddleware::OpenFB(
+    TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs)
+{
+    return ChamaBackOffice(dm, msg, [&] {
+        return gateway.consome_f_select2(
+            tabela, msg, sql, dm.HostFB, dm.PortFB, dm.BaseFB, dm.UserFB, dm.PassFB, timeoutMs, 60000);
+    });
+}
+
 bool ServidorMiddleware::ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs)
 {
-    std::lock_guard trava(Trava());
-    if (dm.HostFB.isEmpty()) {
-        QVariant empresa, filial;
-        dm.EmpresaFilial(&empresa, &filial);
-        BuscarDadosFirebird(dm, empresa, filial);
-    }
-    auto chama = [&] {
+    return ChamaBackOffice(dm, msg, [&] {
         return gateway.consome_f_execute2(
             msg, sql, dm.HostFB, dm.PortFB, dm.BaseFB, dm.UserFB, dm.PassFB, timeoutMs);
-    };
-    bool ok = chama();
-    for (int repeticoes = 0; repeticoes < 3 && msg->toUpper().contains(QLatin1String("TIMEOUT"));
-         ++repeticoes) {
-        msg->clear();
-        gateway.pausa(600);
-        ok = chama();
-    }
-    return ok;
+    });
 }
 
 QString ServidorMiddleware::GetLogin(TDMConta& dm, const QString& usuario, const QString& senha,

@@ -13,6 +13,7 @@
 #include "server/UConsome_modulo_apache.h"
 
 #include <QString>
+#include <functional>
 #include <mutex>
 
 namespace vendas {
@@ -59,6 +60,10 @@ public:
     static QString LeRespostaEndereco(int status, const QByteArray& corpo);
 
 private:
+    // One back-office call under the gateway's lock: the back office is looked up in the
+    // directory first while its address is unknown, and a call whose message says "timeout" is
+    // made again up to 3 times, 600 ms apart.
+    bool ChamaBackOffice(TDMConta& dm, QString* msg, const std::function<bool()>& chama);
     // The photo-address choice: local photos when the device's public address equals the
     // photo host's.
     void EscolheEnderecoFotos(TDMConta& dm, const QString& pathFotos, const QString& pathFotosLocal);

@@ -3,7 +3,9 @@
 #include "ui/uEstilo.h"
 
 #include <QAbstractScrollArea>
+#include <QBoxLayout>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -404,6 +406,33 @@ private:
 void AoSair(QWidget* w, std::function<void()> acao)
 {
     w->installEventFilter(new FiltroSaida(w, std::move(acao)));
+}
+
+bool AceitaTeclaVoltar(QKeyEvent* ev)
+{
+    if (ev->key() != Qt::Key_Back && ev->key() != Qt::Key_Escape)
+        return false;
+    ev->accept();
+    return true;
+}
+
+QFrame* CabecalhoComAtendente(
+    const QString& titulo, const QString& nome, QWidget* pai, TRotuloElidido** atendente)
+{
+    QLabel* rotulo = nullptr;
+    QFrame* cab = Estilo::Cabecalho(titulo, pai, &rotulo);
+    cab->setObjectName(nome);
+    auto* colunas = new QVBoxLayout;
+    colunas->setSpacing(2);
+    cab->layout()->removeWidget(rotulo);
+    colunas->addWidget(rotulo);
+    auto* a = new TRotuloElidido(cab);
+    a->setObjectName(QStringLiteral("LabelAtendente"));
+    a->setStyleSheet(QStringLiteral("font-size: 15px;"));
+    colunas->addWidget(a);
+    static_cast<QHBoxLayout*>(cab->layout())->insertLayout(0, colunas, 1);
+    *atendente = a;
+    return cab;
 }
 
 } // namespace vendas

@@ -206,9 +206,21 @@ QLineEdit* CriaEdit(
 
 #include <functional>
 
+class QFrame;
+class QKeyEvent;
+
 namespace vendas {
 
 // Calls `acao` whenever `w` loses the focus (the "exit" event of a box).
 void AoSair(QWidget* w, std::function<void()> acao);
+
+// True, with the event accepted, for the device's back key (Escape on a desktop): a screen that
+// gives that key its own meaning, or none, checks it before passing other keys on.
+bool AceitaTeclaVoltar(QKeyEvent* ev);
+
+// A screen heading whose title has the user's name (elided to the width) on a line under it.
+// `nome` names the heading; `atendente` receives the name's label ("LabelAtendente").
+QFrame* CabecalhoComAtendente(
+    const QString& titulo, const QString& nome, QWidget* pai, TRotuloElidido** atendente);
 
 } // namespace vendas

@@ -21,18 +21,10 @@ PaginaMenu::PaginaMenu(QWidget* pai)
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
 
-    QLabel* titulo = nullptr;
-    QFrame* cab = Estilo::Cabecalho(QStringLiteral("Talvora Vendas"), this, &titulo);
-    cab->setObjectName(QStringLiteral("CabecalhoMenu"));
-    auto* colunas = new QVBoxLayout;
-    colunas->setSpacing(2);
-    cab->layout()->removeWidget(titulo);
-    colunas->addWidget(titulo);
-    LabelAtendente = new TRotuloElidido(cab);
-    LabelAtendente->setObjectName(QStringLiteral("LabelAtendente"));
-    LabelAtendente->setStyleSheet(QStringLiteral("font-size: 15px;"));
-    colunas->addWidget(LabelAtendente);
-    static_cast<QHBoxLayout*>(cab->layout())->insertLayout(0, colunas, 1);
+    TRotuloElidido* atendente = nullptr;
+    QFrame* cab = CabecalhoComAtendente(
+        QStringLiteral("Talvora Vendas"), QStringLiteral("CabecalhoMenu"), this, &atendente);
+    LabelAtendente = atendente;
     LabelOffline = new QLabel(QStringLiteral("Offline"), cab);
     LabelOffline->setObjectName(QStringLiteral("LabelOffline"));
     LabelOffline->hide();
@@ -64,7 +56,8 @@ PaginaMenu::PaginaMenu(QWidget* pai)
     auto* grade = new QGridLayout;
     grade->setHorizontalSpacing(12);
     grade->setVerticalSpacing(2);
-    const QStringList titulos { QStringLiteral("Clientes"), QStringLiteral("Produtos"), QStringLiteral("Pedidos") };
+    const QStringList titulos { QStringLiteral("Clientes"), QStringLiteral("Produtos"),
+        QStringLiteral("Pedidos") };
     for (int i = 0; i < titulos.size(); ++i) {
         QLabel* t = rotulo("", titulos[i]);
         t->setObjectName(QStringLiteral("LblTitulo") + titulos[i]);

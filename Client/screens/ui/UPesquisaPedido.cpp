@@ -93,8 +93,8 @@ TPesquisaPedido::TPesquisaPedido(TFormPrincipal& principal, QWidget* pai)
     raiz->setSpacing(4);
     raiz->addWidget(Estilo::Cabecalho(QStringLiteral("Meus Pedidos"), this));
     // ---- List page, opened by the date range
-    const PaginasHistorico pag = MontaPaginasHistorico(
-        this, raiz, principal_.estado.AtendenteNome, QStringLiteral("BtnConsultar"));
+    const PaginasHistorico pag
+        = MontaPaginasHistorico(this, raiz, principal_.estado.AtendenteNome, QStringLiteral("BtnConsultar"));
     LabelAtendente = pag.atendente;
     TabControl1 = pag.paginas;
     TabItemLista = pag.lista;
@@ -480,8 +480,7 @@ void TPesquisaPedido::BtnFecharClick()
 // The back key acts as "Voltar" when that button shows, otherwise as "Fechar".
 void TPesquisaPedido::keyPressEvent(QKeyEvent* ev)
 {
-    if (ev->key() == Qt::Key_Back || ev->key() == Qt::Key_Escape) {
-        ev->accept();
+    if (AceitaTeclaVoltar(ev)) {
         if (BtnVoltar->isVisible())
             BtnVoltarClick();
         else

@@ -335,11 +335,8 @@ void TPesquisa_Pedido_local::BtnFecharClick()
 // The back key does nothing on this screen (the dialog would otherwise close on Escape).
 void TPesquisa_Pedido_local::keyPressEvent(QKeyEvent* ev)
 {
-    if (ev->key() == Qt::Key_Back || ev->key() == Qt::Key_Escape) {
-        ev->accept();
-        return;
-    }
-    QDialog::keyPressEvent(ev);
+    if (!AceitaTeclaVoltar(ev))
+        QDialog::keyPressEvent(ev);
 }
 
 } // namespace vendas

@@ -208,11 +208,8 @@ bool TConfiguracao::eventFilter(QObject* obj, QEvent* ev)
 // The device's back key (Escape on a desktop) does nothing here: Voltar closes the screen.
 void TConfiguracao::keyPressEvent(QKeyEvent* ev)
 {
-    if (ev->key() == Qt::Key_Back || ev->key() == Qt::Key_Escape) {
-        ev->accept();
-        return;
-    }
-    QDialog::keyPressEvent(ev);
+    if (!AceitaTeclaVoltar(ev))
+        QDialog::keyPressEvent(ev);
 }
 
 void TConfiguracao::BtnConfirmarClick()

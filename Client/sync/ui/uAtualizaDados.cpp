@@ -57,19 +57,10 @@ TFormAtualizaDados::TFormAtualizaDados(TDMConta& dm, std::function<void()> aoSin
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
 
-    QLabel* titulo = nullptr;
-    QFrame* cab = Estilo::Cabecalho(QStringLiteral("Atualiza Dados"), this, &titulo);
-    cab->setObjectName(QStringLiteral("CabecalhoAtualizaDados"));
-    auto* colunas = new QVBoxLayout;
-    colunas->setSpacing(2);
-    cab->layout()->removeWidget(titulo);
-    colunas->addWidget(titulo);
-    LabelAtendente = new TRotuloElidido(cab);
-    LabelAtendente->setObjectName(QStringLiteral("LabelAtendente"));
-    LabelAtendente->setStyleSheet(QStringLiteral("font-size: 15px;"));
-    colunas->addWidget(LabelAtendente);
-    static_cast<QHBoxLayout*>(cab->layout())->insertLayout(0, colunas, 1);
-    raiz->addWidget(cab);
+    TRotuloElidido* atendente = nullptr;
+    raiz->addWidget(CabecalhoComAtendente(
+        QStringLiteral("Atualiza Dados"), QStringLiteral("CabecalhoAtualizaDados"), this, &atendente));
+    LabelAtendente = atendente;
 
     auto* area = new QWidget(this);
     auto* la = new QVBoxLayout(area);
@@ -107,8 +98,8 @@ TFormAtualizaDados::TFormAtualizaDados(TDMConta& dm, std::function<void()> aoSin
 
     LayoutErro = new QFrame(corpo);
     LayoutErro->setObjectName(QStringLiteral("LayoutErro"));
-    LayoutErro->setStyleSheet(
-        QStringLiteral("#LayoutErro { background: #FDECEA; border: 1px solid #E0A49C; border-radius: 6px; }"));
+    LayoutErro->setStyleSheet(QStringLiteral(
+        "#LayoutErro { background: #FDECEA; border: 1px solid #E0A49C; border-radius: 6px; }"));
     auto* le = new QHBoxLayout(LayoutErro);
     le->setContentsMargins(10, 8, 10, 8);
     ImageErro = new QLabel(LayoutErro);
@@ -198,7 +189,8 @@ void TFormAtualizaDados::atualiza_barra()
     const ProgressoSync::Retrato r = progresso_.Le();
     auto mostra = [](QProgressBar* barra, QLabel* rotulo, int contagem, int total) {
         barra->setValue(int(ProgressoSync::Fracao(contagem, total) * 1000.0 + 0.5));
-        rotulo->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(ProgressoSync::Porcentagem(contagem, total))
+        rotulo->setText(QLocale(QLocale::Portuguese, QLocale::Brazil)
+                            .toString(ProgressoSync::Porcentagem(contagem, total))
             + u'%');
     };
     mostra(ProgressBarPasso, LabelPasso, r.barra1, r.total1);
@@ -304,11 +296,8 @@ void TFormAtualizaDados::BtnVoltarClick()
 void TFormAtualizaDados::keyPressEvent(QKeyEvent* ev)
 {
     // The back key (Escape on a desktop) does nothing here.
-    if (ev->key() == Qt::Key_Back || ev->key() == Qt::Key_Escape) {
-        ev->accept();
-        return;
-    }
-    QDialog::keyPressEvent(ev);
+    if (!AceitaTeclaVoltar(ev))
+        QDialog::keyPressEvent(ev);
 }
 
 void TFormAtualizaDados::reject()
