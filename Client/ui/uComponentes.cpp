@@ -125,6 +125,17 @@ TColunaLegivel::TColunaLegivel(QWidget* pai)
     setMaximumWidth(Estilo::kLarguraLegivel);
 }
 
+TColunaLegivel* TColunaLegivel::Centrada(QWidget* pai, QWidget** area)
+{
+    auto* a = new QWidget(pai);
+    auto* l = new QVBoxLayout(a);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* coluna = new TColunaLegivel(a);
+    l->addWidget(coluna, 1, Qt::AlignHCenter);
+    *area = a;
+    return coluna;
+}
+
 // Asking for the readable width makes a centring layout give it all the width up to that.
 QSize TColunaLegivel::sizeHint() const
 {

@@ -120,6 +120,10 @@ class TColunaLegivel : public QWidget {
 public:
     explicit TColunaLegivel(QWidget* pai = nullptr);
     QSize sizeHint() const override;
+
+    // A new full-width area (a child of `pai`) with a column centred in it: `*area` receives the
+    // area, to be placed in the screen; the column is returned.
+    static TColunaLegivel* Centrada(QWidget* pai, QWidget** area);
 };
 
 // The content of a vertical scroll box that keeps room below its controls. It is never shorter

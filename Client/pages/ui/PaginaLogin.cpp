@@ -32,11 +32,8 @@ PaginaLogin::PaginaLogin(QWidget* pai)
     raiz->addWidget(cab);
 
     // The form keeps a readable width on a wide screen, centred.
-    auto* area = new QWidget(this);
-    auto* la = new QVBoxLayout(area);
-    la->setContentsMargins(0, 0, 0, 0);
-    auto* corpo = new TColunaLegivel(area);
-    la->addWidget(corpo, 1, Qt::AlignHCenter);
+    QWidget* area = nullptr;
+    auto* corpo = TColunaLegivel::Centrada(this, &area);
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(24, 28, 24, 24);
     l->setSpacing(8);

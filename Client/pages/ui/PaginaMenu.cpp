@@ -32,11 +32,8 @@ PaginaMenu::PaginaMenu(QWidget* pai)
     static_cast<QHBoxLayout*>(cab->layout())->addWidget(LabelOffline, 0, Qt::AlignVCenter);
     raiz->addWidget(cab);
 
-    auto* area = new QWidget(this);
-    auto* la = new QVBoxLayout(area);
-    la->setContentsMargins(0, 0, 0, 0);
-    auto* corpo = new TColunaLegivel(area);
-    la->addWidget(corpo, 1, Qt::AlignHCenter);
+    QWidget* area = nullptr;
+    auto* corpo = TColunaLegivel::Centrada(this, &area);
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(16, 16, 16, 8);
     l->setSpacing(10);

@@ -33,11 +33,8 @@ PaginaQuantidade::PaginaQuantidade(QWidget* pai)
     raiz->addWidget(CriaCabecalhoCliente(3, this, &cpf3, &nome3));
 
     // The form and its buttons keep a readable width on a wide screen, centred.
-    auto* area = new QWidget(this);
-    auto* la = new QVBoxLayout(area);
-    la->setContentsMargins(0, 0, 0, 0);
-    auto* corpo = new TColunaLegivel(area);
-    la->addWidget(corpo, 1, Qt::AlignHCenter);
+    QWidget* area = nullptr;
+    auto* corpo = TColunaLegivel::Centrada(this, &area);
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(16, 12, 16, 12);
     l->setSpacing(8);

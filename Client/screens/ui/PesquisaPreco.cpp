@@ -65,11 +65,8 @@ TPesquisaPreco::TPesquisaPreco(TFormPrincipal& principal, QWidget* pai)
     caixa->setWidgetResizable(true);
     caixa->setFrameShape(QFrame::NoFrame);
     raiz->addWidget(caixa, 1);
-    auto* area = new QWidget(caixa);
-    auto* la = new QVBoxLayout(area);
-    la->setContentsMargins(0, 0, 0, 0);
-    auto* corpo = new TColunaLegivel(area);
-    la->addWidget(corpo, 1, Qt::AlignHCenter);
+    QWidget* area = nullptr;
+    auto* corpo = TColunaLegivel::Centrada(caixa, &area);
     caixa->setWidget(area);
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(16, 12, 16, 12);

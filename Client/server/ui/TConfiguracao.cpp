@@ -50,11 +50,8 @@ TConfiguracao::TConfiguracao(TDMConta& dm, const QString& usuario, const QString
     raiz->setSpacing(0);
     raiz->addWidget(Estilo::Cabecalho(QStringLiteral("Configuração do servidor"), this, &LabelTitulo));
 
-    auto* area = new QWidget(this);
-    auto* la = new QVBoxLayout(area);
-    la->setContentsMargins(0, 0, 0, 0);
-    auto* corpo = new TColunaLegivel(area);
-    la->addWidget(corpo, 1, Qt::AlignHCenter);
+    QWidget* area = nullptr;
+    auto* corpo = TColunaLegivel::Centrada(this, &area);
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(24, 20, 24, 16);
     l->setSpacing(8);

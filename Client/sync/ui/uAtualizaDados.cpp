@@ -62,11 +62,8 @@ TFormAtualizaDados::TFormAtualizaDados(TDMConta& dm, std::function<void()> aoSin
         QStringLiteral("Atualiza Dados"), QStringLiteral("CabecalhoAtualizaDados"), this, &atendente));
     LabelAtendente = atendente;
 
-    auto* area = new QWidget(this);
-    auto* la = new QVBoxLayout(area);
-    la->setContentsMargins(0, 0, 0, 0);
-    auto* corpo = new TColunaLegivel(area);
-    la->addWidget(corpo, 1, Qt::AlignHCenter);
+    QWidget* area = nullptr;
+    auto* corpo = TColunaLegivel::Centrada(this, &area);
     auto* l = new QVBoxLayout(corpo);
     l->setContentsMargins(16, 16, 16, 8);
     l->setSpacing(8);
