@@ -1,6 +1,6 @@
 #include "app/uDMConta.h"
 
-#include "server/ConexaoCentral.h"
+#include "remote/ConexaoCentral.h"
 #include "store/LocalStore.h"
 
 #include <QDir>

@@ -101,7 +101,7 @@ public:
     // Outside servers: the stand-in until CarregaConfiguracao installs the middleware one.
     std::unique_ptr<ServidorCentral> servidor = std::make_unique<ServidorIndisponivel>();
 
-    // ---- Server access (Client/server), through `servidor`. They block on the network: call
+    // ---- Server access (Client/remote), through `servidor`. They block on the network: call
     // them from a worker (the sync run, or SegundoPlano behind a busy overlay).
     // Back-office read; true when the table has at least one row (empty `msg` = no error).
     bool OpenFB(TabelaResultado* tabela, QString* msg, const QString& sql, int timerout_aguardar_retorno);

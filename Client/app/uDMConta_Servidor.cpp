@@ -1,6 +1,6 @@
 #include "app/uDMConta_Servidor.h"
 
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 
 namespace vendas {
 

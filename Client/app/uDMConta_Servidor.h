@@ -2,13 +2,13 @@
 // The data module's view of the outside servers: the central directory read, the back-office
 // connection lookup, the reachability probe, the back-office read and write (OpenFB, ExecFB), the
 // online login check and dropping the middleware proxy. The app uses ServidorMiddleware
-// (server/ConexaoCentral.h), installed when the deployment settings name a central host;
+// (remote/ConexaoCentral.h), installed when the deployment settings name a central host;
 // ServidorIndisponivel stands for "no server" (a data module without settings, and tests that
 // need no server): every remote call reports the directory as unavailable and nothing is
 // contacted.
 //
 // Every operation may block on the network: call them off the screen thread (the sync worker,
-// or a worker behind a busy overlay; see server/SegundoPlano.h). Operations of one server never
+// or a worker behind a busy overlay; see remote/SegundoPlano.h). Operations of one server never
 // overlap: they hold Trava() while they run.
 
 #include <QString>

@@ -74,7 +74,7 @@ void EntregaSegundoPlano::Executa(std::function<void(const Posta& posta)> trabal
 } // namespace vendas
 
 #include "app/uDMConta.h"
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 
 namespace vendas {
 

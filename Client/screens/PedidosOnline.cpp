@@ -5,8 +5,8 @@
 #include "common/SqlFB.h"
 #include "common/uUtil.h"
 #include "order/FilaFotos.h"
-#include "server/TabelaResultado.h"
-#include "server/UConsome_modulo_apache.h"
+#include "remote/TabelaResultado.h"
+#include "remote/UConsome_modulo_apache.h"
 
 #include <QUrl>
 #include <QUrlQuery>

@@ -3,7 +3,7 @@
 #include "app/uDMConta.h"
 #include "common/Clock.h"
 #include "order/BuscaNome.h"
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 #include "store/Db.h"
 #include "sync/EmailPedidos.h"
 #include "sync/NegacaoReserva.h"

@@ -3,7 +3,7 @@
 // a gateway message, the log line with the row count, the rows written in one transaction, the
 // step bar counting rows.
 
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 #include "sync/GravaBloco.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "sync/GravaBloco.h"
 
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 #include "store/Db.h"
 #include "sync/ProgressoSync.h"
 

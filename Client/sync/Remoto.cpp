@@ -1,8 +1,8 @@
 #include "sync/Remoto.h"
 
 #include "app/uDMConta.h"
-#include "server/ConexaoCentral.h"
-#include "server/TabelaResultado.h"
+#include "remote/ConexaoCentral.h"
+#include "remote/TabelaResultado.h"
 
 #include <mutex>
 

@@ -4,7 +4,7 @@
 #include "common/Decimal.h"
 #include "common/Formatos.h"
 #include "common/SqlFB.h"
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 #include "store/Db.h"
 #include "sync/GravaBloco.h"
 #include "sync/ProgressoSync.h"

@@ -5,7 +5,7 @@
 // runs inside a READ ONLY transaction. The account the middleware is given should hold SELECT
 // rights only (docs/deploy.md); these checks are a second fence, not the first.
 
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 
 #include <QString>
 #include <memory>

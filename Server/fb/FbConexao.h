@@ -14,7 +14,7 @@
 // call PreparaEmbutido with a folder the process may write before the first attachment (the
 // default folder may belong to another user). See docs/middleware.md.
 
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 
 #include <QString>
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "Servico.h"
 
-#include "server/CifraCredencial.h"
-#include "server/ProtocoloMiddleware.h"
-#include "server/TokenRequisicao.h"
+#include "remote/CifraCredencial.h"
+#include "remote/ProtocoloMiddleware.h"
+#include "remote/TokenRequisicao.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "FixtureMiddleware.h"
 
-#include "server/CifraCredencial.h"
-#include "server/TokenRequisicao.h"
+#include "remote/CifraCredencial.h"
+#include "remote/TokenRequisicao.h"
 
 #include <QDateTime>
 #include <QFile>

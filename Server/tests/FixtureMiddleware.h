@@ -10,7 +10,7 @@
 #include "Servico.h"
 #include "ServidorHttp.h"
 #include "common/HttpCliente.h"
-#include "server/ProtocoloMiddleware.h"
+#include "remote/ProtocoloMiddleware.h"
 
 #include <QDate>
 #include <QTemporaryFile>

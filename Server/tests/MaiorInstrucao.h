@@ -6,8 +6,8 @@
 // test that proves the default URI limit lets it through and by the benchmark that prints its
 // size.
 
-#include "server/CifraCredencial.h"
-#include "server/ProtocoloMiddleware.h"
+#include "remote/CifraCredencial.h"
+#include "remote/ProtocoloMiddleware.h"
 
 #include <QString>
 #include <QStringList>

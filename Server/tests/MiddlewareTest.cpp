@@ -3,7 +3,7 @@
 
 #include "FixtureMiddleware.h"
 #include "MaiorInstrucao.h"
-#include "server/CifraCredencial.h"
+#include "remote/CifraCredencial.h"
 
 #include <QElapsedTimer>
 #include <QThread>

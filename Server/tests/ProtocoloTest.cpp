@@ -3,10 +3,10 @@
 // SQL-text substitutions, path segments and the result-table JSON form.
 
 #include "common/Clock.h"
-#include "server/CifraCredencial.h"
-#include "server/ProtocoloMiddleware.h"
-#include "server/TabelaResultado.h"
-#include "server/TokenRequisicao.h"
+#include "remote/CifraCredencial.h"
+#include "remote/ProtocoloMiddleware.h"
+#include "remote/TabelaResultado.h"
+#include "remote/TokenRequisicao.h"
 
 #include <QDate>
 #include <QDateTime>

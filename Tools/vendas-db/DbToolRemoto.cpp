@@ -2,9 +2,9 @@
 
 #include "app/uDMConta.h"
 #include "app/uDMConta_Configuracoes.h"
-#include "server/CifraCredencial.h"
-#include "server/Provisionamento.h"
-#include "server/TabelaResultado.h"
+#include "remote/CifraCredencial.h"
+#include "remote/Provisionamento.h"
+#include "remote/TabelaResultado.h"
 #include "store/LoginLocal.h"
 
 #include <QFileInfo>

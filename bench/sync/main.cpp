@@ -14,8 +14,8 @@
 
 #include "app/uDMConta.h"
 #include "app/uDMConta_Configuracoes.h"
-#include "server/ConexaoCentral.h"
-#include "server/TabelaResultado.h"
+#include "remote/ConexaoCentral.h"
+#include "remote/TabelaResultado.h"
 #include "store/Configuracoes.h"
 #include "store/Db.h"
 #include "sync/AtualizaDados.h"

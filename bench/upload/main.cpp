@@ -9,8 +9,8 @@
 // tests' folder is started here and stopped at the end.
 
 #include "app/uDMConta.h"
-#include "server/CifraCredencial.h"
-#include "server/TabelaResultado.h"
+#include "remote/CifraCredencial.h"
+#include "remote/TabelaResultado.h"
 #include "store/Db.h"
 #include "sync/ProgressoSync.h"
 #include "upload/BlocoEnvio.h"

@@ -9,7 +9,7 @@
 #include "screens/ui/PesquisaPreco.h"
 #include "screens/ui/UPesquisaPedido.h"
 #include "screens/ui/VisualizaFotos.h"
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 #include "support/Ambiente.h"
 #include "support/HttpServidorTeste.h"
 #include "support/JpegsTeste.h"

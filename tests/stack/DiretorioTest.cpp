@@ -6,8 +6,8 @@
 #include "PilhaTeste.h"
 #include "app/uDMConta.h"
 #include "app/uDMConta_Configuracoes.h"
-#include "server/ConexaoCentral.h"
-#include "server/Provisionamento.h"
+#include "remote/ConexaoCentral.h"
+#include "remote/Provisionamento.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "pages/ui/PaginaConfig.h"
 #include "pages/ui/PaginaLogin.h"
 #include "pages/ui/PaginaMenu.h"
-#include "server/ui/TConfiguracao.h"
+#include "remote/ui/TConfiguracao.h"
 #include "ui/uComponentes.h"
 #include "ui/uMensagens.h"
 

@@ -7,8 +7,8 @@
 
 #include "PilhaTeste.h"
 #include "app/uDMConta.h"
-#include "server/CifraCredencial.h"
-#include "server/TabelaResultado.h"
+#include "remote/CifraCredencial.h"
+#include "remote/TabelaResultado.h"
 #include "store/Db.h"
 #include "sync/AtualizaDados.h"
 #include "sync/NegacaoReserva.h"

@@ -4,7 +4,7 @@
 
 #include "PilhaTeste.h"
 #include "common/Ini.h"
-#include "server/CifraCredencial.h"
+#include "remote/CifraCredencial.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

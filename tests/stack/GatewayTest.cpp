@@ -5,7 +5,7 @@
 #include "PilhaTeste.h"
 #include "app/uDMConta.h"
 #include "app/uDMConta_Configuracoes.h"
-#include "server/ConexaoCentral.h"
+#include "remote/ConexaoCentral.h"
 
 #include <QTemporaryDir>
 #include <QUuid>

@@ -10,7 +10,7 @@
 #include "app/uDMConta_Configuracoes.h"
 #include "common/HttpCliente.h"
 #include "screens/PedidosOnline.h"
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 
 #include <QTemporaryDir>
 #include <QUrl>

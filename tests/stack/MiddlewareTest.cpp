@@ -4,8 +4,8 @@
 
 #include "PilhaTeste.h"
 #include "common/Ini.h"
-#include "server/CifraCredencial.h"
-#include "server/ProtocoloMiddleware.h"
+#include "remote/CifraCredencial.h"
+#include "remote/ProtocoloMiddleware.h"
 
 #include <QDateTime>
 #include <QUuid>

@@ -3,7 +3,7 @@
 
 #include "PilhaTeste.h"
 #include "common/Ini.h"
-#include "server/CifraCredencial.h"
+#include "remote/CifraCredencial.h"
 
 #include <QCryptographicHash>
 #include <QFile>

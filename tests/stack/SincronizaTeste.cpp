@@ -1,7 +1,7 @@
 #include "SincronizaTeste.h"
 
 #include "app/uDMConta_Configuracoes.h"
-#include "server/CifraCredencial.h"
+#include "remote/CifraCredencial.h"
 #include "store/Configuracoes.h"
 #include "store/Db.h"
 #include "store/DeploySettings.h"

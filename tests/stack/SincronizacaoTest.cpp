@@ -3,7 +3,7 @@
 
 #include "SincronizaTeste.h"
 #include "common/Clock.h"
-#include "server/ConexaoCentral.h"
+#include "remote/ConexaoCentral.h"
 #include "sync/ResumoMenu.h"
 
 #include <QDate>

@@ -2,8 +2,8 @@
 // the bars, the all-or-nothing block writer, the reservation-denial translation and the menu
 // summary. The run against the back office is tested with the stack (tests/stack).
 
-#include "server/ProtocoloMiddleware.h"
-#include "server/TabelaResultado.h"
+#include "remote/ProtocoloMiddleware.h"
+#include "remote/TabelaResultado.h"
 #include "store/Db.h"
 #include "store/LocalStore.h"
 #include "sync/AtualizaDados.h"

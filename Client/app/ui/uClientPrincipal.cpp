@@ -12,7 +12,7 @@
 #include "pages/ui/PaginaQuantidade.h"
 #include "screens/ui/PesquisaPreco.h"
 #include "screens/ui/VisualizaFotos.h"
-#include "server/SegundoPlano.h"
+#include "remote/SegundoPlano.h"
 #include "ui/Loading.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"

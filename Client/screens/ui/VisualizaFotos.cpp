@@ -2,7 +2,7 @@
 
 #include "app/ui/uClientPrincipal.h"
 #include "order/FilaFotos.h"
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 #include "ui/Loading.h"
 #include "ui/uEstilo.h"
 #include "ui/uMensagens.h"

@@ -18,7 +18,7 @@
 #include "screens/ui/UPesquisaPedido.h"
 #include "screens/ui/UPesquisa_Pedido_local.h"
 #include "screens/ui/VisualizaFotos.h"
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 #include "support/Ambiente.h"
 #include "support/CatalogoPequeno.h"
 #include "ui/Fotos.h"

@@ -11,8 +11,8 @@
 // worker behind a screen's busy overlay); it is never called on the screen thread.
 
 #include "common/HttpCliente.h"
-#include "server/ProtocoloMiddleware.h"
-#include "server/TabelaResultado.h"
+#include "remote/ProtocoloMiddleware.h"
+#include "remote/TabelaResultado.h"
 
 #include <QString>
 #include <QStringList>

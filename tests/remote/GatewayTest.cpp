@@ -5,9 +5,9 @@
 
 #include "app/uDMConta.h"
 #include "common/QtPrinters.h"
-#include "server/ConexaoCentral.h"
-#include "server/MiddlewareRoteiro.h"
-#include "server/UConsome_modulo_apache.h"
+#include "remote/ConexaoCentral.h"
+#include "remote/MiddlewareRoteiro.h"
+#include "remote/UConsome_modulo_apache.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The provisioning screen: the company's CNPJ, the access type and, for a representative, the
 // representative's CPF or CNPJ; Confirmar finds the company in the central directory, checks the
 // login page's user on that company's back office and stores the company, branch and type in the
-// settings record (server/Provisionamento.h). The network part runs on a worker behind the busy
+// settings record (remote/Provisionamento.h). The network part runs on a worker behind the busy
 // overlay; the screen keeps drawing.
 
 #include <QDialog>

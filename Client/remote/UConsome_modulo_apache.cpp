@@ -1,7 +1,7 @@
-#include "server/UConsome_modulo_apache.h"
+#include "remote/UConsome_modulo_apache.h"
 
 #include "common/uUtil.h"
-#include "server/CifraCredencial.h"
+#include "remote/CifraCredencial.h"
 
 #include <QThread>
 #include <curl/curl.h>

@@ -1,10 +1,10 @@
-#include "server/ui/TConfiguracao.h"
+#include "remote/ui/TConfiguracao.h"
 
 #include "app/uDMConta.h"
 #include "common/Documentos.h"
 #include "common/uUtil.h"
-#include "server/Provisionamento.h"
-#include "server/SegundoPlano.h"
+#include "remote/Provisionamento.h"
+#include "remote/SegundoPlano.h"
 #include "ui/Loading.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"

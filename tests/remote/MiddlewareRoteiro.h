@@ -4,7 +4,7 @@
 // it, and answers what the test scripted: a reply in the JSON form, any status and body, after
 // a delay, or nothing at all. Misbehaviour on demand, which the real middleware never shows.
 
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 #include "support/HttpServidorTeste.h"
 
 #include <QByteArray>

@@ -2,15 +2,15 @@
 // middleware's protocol), the reachability probe and its 5-second memory, the photo-address choice
 // through the vendor host's two address services, and the checks of the typed provisioning values.
 
-#include "server/ConexaoCentral.h"
+#include "remote/ConexaoCentral.h"
 
 #include "app/uDMConta.h"
 #include "common/Clock.h"
 #include "common/Ini.h"
 #include "common/QtPrinters.h"
-#include "server/CifraCredencial.h"
-#include "server/MiddlewareRoteiro.h"
-#include "server/Provisionamento.h"
+#include "remote/CifraCredencial.h"
+#include "remote/MiddlewareRoteiro.h"
+#include "remote/Provisionamento.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

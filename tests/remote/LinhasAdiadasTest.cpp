@@ -3,8 +3,8 @@
 // a body the quick walk cannot follow must give what the whole read gives, and a bad row must stop
 // the walk where it lies.
 
-#include "server/ProtocoloMiddleware.h"
-#include "server/TabelaResultado.h"
+#include "remote/ProtocoloMiddleware.h"
+#include "remote/TabelaResultado.h"
 
 #include <QDate>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
-#include "server/ConexaoCentral.h"
+#include "remote/ConexaoCentral.h"
 
 #include "app/uDMConta.h"
 #include "common/Clock.h"
 #include "common/HttpCliente.h"
 #include "common/SqlFB.h"
 #include "common/uUtil.h"
-#include "server/CifraCredencial.h"
+#include "remote/CifraCredencial.h"
 #include "store/Db.h"
 
 #include <QUrl>

@@ -1,11 +1,11 @@
-#include "server/Provisionamento.h"
+#include "remote/Provisionamento.h"
 
 #include "app/uDMConta.h"
 #include "common/Documentos.h"
 #include "common/SqlFB.h"
 #include "common/uUtil.h"
-#include "server/ConexaoCentral.h"
-#include "server/UConsome_modulo_apache.h"
+#include "remote/ConexaoCentral.h"
+#include "remote/UConsome_modulo_apache.h"
 #include "store/Db.h"
 
 namespace vendas::Provisionamento {

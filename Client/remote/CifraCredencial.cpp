@@ -1,4 +1,4 @@
-#include "server/CifraCredencial.h"
+#include "remote/CifraCredencial.h"
 
 #include <QHash>
 #include <QMutex>

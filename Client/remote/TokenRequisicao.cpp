@@ -1,4 +1,4 @@
-#include "server/TokenRequisicao.h"
+#include "remote/TokenRequisicao.h"
 
 #include "common/Clock.h"
 

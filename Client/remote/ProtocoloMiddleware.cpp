@@ -1,6 +1,6 @@
-#include "server/ProtocoloMiddleware.h"
+#include "remote/ProtocoloMiddleware.h"
 
-#include "server/TokenRequisicao.h"
+#include "remote/TokenRequisicao.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "server/MiddlewareRoteiro.h"
+#include "remote/MiddlewareRoteiro.h"
 
-#include "server/CifraCredencial.h"
-#include "server/ProtocoloMiddleware.h"
-#include "server/TokenRequisicao.h"
+#include "remote/CifraCredencial.h"
+#include "remote/ProtocoloMiddleware.h"
+#include "remote/TokenRequisicao.h"
 
 #include <QDateTime>
 #include <arpa/inet.h>

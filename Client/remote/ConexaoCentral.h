@@ -10,7 +10,7 @@
 // probe) and lazily by OpenFB/ExecFB while the back-office address is unknown.
 
 #include "app/uDMConta_Servidor.h"
-#include "server/UConsome_modulo_apache.h"
+#include "remote/UConsome_modulo_apache.h"
 
 #include <QString>
 #include <functional>

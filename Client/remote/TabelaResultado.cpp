@@ -1,4 +1,4 @@
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 
 #include <QDate>
 #include <QDateTime>

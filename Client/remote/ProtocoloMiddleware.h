@@ -14,7 +14,7 @@
 // Reply: 200 with {"result":[msg_erro, valor]}: valor is a result table (TabelaResultado.h) for
 // the two selects, or null when msg_erro is not empty; true or false for f_execute2.
 
-#include "server/TabelaResultado.h"
+#include "remote/TabelaResultado.h"
 
 #include <QByteArray>
 #include <QString>
