@@ -1,8 +1,8 @@
 // Stock by colour and size: rows from stock, pending-order reservations and production, the
 // balance per row and in total, the detail lines, the swatches and the closing messages.
 
-#include "screens/ui/MostraEstoque.h"
-#include "screens/ui/PesquisaPreco.h"
+#include "lookups/ui/MostraEstoque.h"
+#include "lookups/ui/PesquisaPreco.h"
 #include "support/Ambiente.h"
 
 #include <QCheckBox>

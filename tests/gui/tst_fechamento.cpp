@@ -8,7 +8,7 @@
 #include "order/ui/Pergunta.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaConfig.h"
-#include "screens/ui/UPesquisa_Pedido_local.h"
+#include "lookups/ui/UPesquisa_Pedido_local.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,11 +4,11 @@
 // message, the tap on the quantity page's picture), and the item photos of the online order summary.
 
 #include "common/HttpCliente.h"
-#include "screens/FotosProduto.h"
-#include "screens/ui/CarregaImagem.h"
-#include "screens/ui/PesquisaPreco.h"
-#include "screens/ui/UPesquisaPedido.h"
-#include "screens/ui/VisualizaFotos.h"
+#include "lookups/FotosProduto.h"
+#include "lookups/ui/CarregaImagem.h"
+#include "lookups/ui/PesquisaPreco.h"
+#include "lookups/ui/UPesquisaPedido.h"
+#include "lookups/ui/VisualizaFotos.h"
 #include "remote/TabelaResultado.h"
 #include "support/Ambiente.h"
 #include "support/HttpServidorTeste.h"

@@ -4,8 +4,8 @@
 // online history's "Cons. Online" reporting a back office it cannot reach without freezing.
 
 #include "common/Clock.h"
-#include "screens/ui/UPesquisaPedido.h"
-#include "screens/ui/UPesquisa_Pedido_local.h"
+#include "lookups/ui/UPesquisaPedido.h"
+#include "lookups/ui/UPesquisa_Pedido_local.h"
 #include "support/Ambiente.h"
 #include "ui/MultiDetailAppearanceU.h"
 

@@ -5,7 +5,7 @@
 #include "FixturePedido.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaPedido.h"
-#include "screens/ui/UPesquisa_Pedido_local.h"
+#include "lookups/ui/UPesquisa_Pedido_local.h"
 #include "ui/MultiDetailAppearanceU.h"
 
 #include <QLabel>

@@ -3,8 +3,8 @@
 
 #include "common/Clock.h"
 #include "common/Scanner.h"
-#include "screens/PesquisaPreco.h"
-#include "screens/ui/PesquisaPreco.h"
+#include "lookups/PesquisaPreco.h"
+#include "lookups/ui/PesquisaPreco.h"
 #include "support/Ambiente.h"
 
 #include <QFrame>

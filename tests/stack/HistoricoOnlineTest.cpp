@@ -9,7 +9,7 @@
 #include "app/uDMConta.h"
 #include "app/uDMConta_Configuracoes.h"
 #include "common/HttpCliente.h"
-#include "screens/PedidosOnline.h"
+#include "lookups/PedidosOnline.h"
 #include "remote/TabelaResultado.h"
 
 #include <QTemporaryDir>

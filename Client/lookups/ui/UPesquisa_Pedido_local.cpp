@@ -1,4 +1,4 @@
-#include "screens/ui/UPesquisa_Pedido_local.h"
+#include "lookups/ui/UPesquisa_Pedido_local.h"
 
 #include "app/ui/uClientPrincipal.h"
 #include "common/Clock.h"
@@ -6,7 +6,7 @@
 #include "documents/ui/AcoesDocumentos.h"
 #include "order/EstadoPedido.h"
 #include "pages/ui/PaginaConfig.h"
-#include "screens/ui/PaginasHistorico.h"
+#include "lookups/ui/PaginasHistorico.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"

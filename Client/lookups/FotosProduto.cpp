@@ -1,4 +1,4 @@
-#include "screens/FotosProduto.h"
+#include "lookups/FotosProduto.h"
 
 #include "common/HttpCliente.h"
 #include "common/SqlFB.h"

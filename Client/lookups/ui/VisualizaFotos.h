@@ -1,9 +1,9 @@
 #pragma once
 // TFormVisualizaFotos ("Fotos"): the large photo of one product and its extra photos (at most
 // 30), one per row, each shown as soon as it is downloaded. The back-office reads and the
-// downloads run on a worker thread (screens/FotosProduto.h); closing the screen stops them.
+// downloads run on a worker thread (lookups/FotosProduto.h); closing the screen stops them.
 
-#include "screens/FotosProduto.h"
+#include "lookups/FotosProduto.h"
 
 #include <QDialog>
 #include <QPixmap>

@@ -5,7 +5,7 @@
 // and, for an order the back office still lets change, "Editar", which opens the web order editor
 // with a one-time token.
 
-#include "screens/PedidosOnline.h"
+#include "lookups/PedidosOnline.h"
 
 #include <QDialog>
 #include <QImage>

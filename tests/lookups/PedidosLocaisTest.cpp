@@ -2,7 +2,7 @@
 // line, and the rules on which saved orders may be reopened or deleted, with what reopening
 // writes into the working order.
 
-#include "screens/PedidosLocais.h"
+#include "lookups/PedidosLocais.h"
 
 #include "order/OrderFixture.h"
 #include "order/Pedido.h"

@@ -1,4 +1,4 @@
-#include "screens/ui/VisualizaFotos.h"
+#include "lookups/ui/VisualizaFotos.h"
 
 #include "app/ui/uClientPrincipal.h"
 #include "order/FilaFotos.h"

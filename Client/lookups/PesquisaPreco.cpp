@@ -1,4 +1,4 @@
-#include "screens/PesquisaPreco.h"
+#include "lookups/PesquisaPreco.h"
 
 #include "common/Formatos.h"
 #include "common/uUtil.h"

@@ -5,7 +5,7 @@
 // list page, or with the dynamic property "Tag" set to an order id right after an order marked
 // for sharing was saved, straight on that order's receipt.
 
-#include "screens/PedidosLocais.h"
+#include "lookups/PedidosLocais.h"
 
 #include <QDialog>
 #include <QVector>

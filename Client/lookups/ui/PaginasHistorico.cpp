@@ -1,4 +1,4 @@
-#include "screens/ui/PaginasHistorico.h"
+#include "lookups/ui/PaginasHistorico.h"
 
 #include "ui/uEstilo.h"
 

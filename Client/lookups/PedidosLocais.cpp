@@ -1,4 +1,4 @@
-#include "screens/PedidosLocais.h"
+#include "lookups/PedidosLocais.h"
 
 #include "app/uDMConta.h"
 #include "common/Formatos.h"

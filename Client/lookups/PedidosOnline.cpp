@@ -1,4 +1,4 @@
-#include "screens/PedidosOnline.h"
+#include "lookups/PedidosOnline.h"
 
 #include "app/uDMConta.h"
 #include "common/Formatos.h"

@@ -2,9 +2,9 @@
 // TMostraEstoque ("Pesquisa Caixa"): the stock of one product by colour and size, with what
 // pending orders reserve, production and other stocks, and the balance of each row and of the
 // product. Opened by the price check's "Detalhar Estoque", which sets `produto`, the unit and
-// the heading. The rows come from screens/Estoque.h.
+// the heading. The rows come from lookups/Estoque.h.
 
-#include "screens/Estoque.h"
+#include "lookups/Estoque.h"
 
 #include <QDialog>
 

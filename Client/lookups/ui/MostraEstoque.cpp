@@ -1,4 +1,4 @@
-#include "screens/ui/MostraEstoque.h"
+#include "lookups/ui/MostraEstoque.h"
 
 #include "app/ui/uClientPrincipal.h"
 #include "common/Formatos.h"

@@ -3,9 +3,9 @@
 // barcode, composite code with size and colour, old-scheme code) and presses Enter; the screen
 // shows name, prices (one price or a table per size), promotion, counter price, unit, location,
 // photo and stock, keeps the result for 5 seconds and clears itself for the next code. The
-// search itself lives in screens/PesquisaPreco.h.
+// search itself lives in lookups/PesquisaPreco.h.
 
-#include "screens/PesquisaPreco.h"
+#include "lookups/PesquisaPreco.h"
 
 #include <QDateTime>
 #include <QDialog>

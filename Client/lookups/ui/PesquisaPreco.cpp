@@ -1,4 +1,4 @@
-#include "screens/ui/PesquisaPreco.h"
+#include "lookups/ui/PesquisaPreco.h"
 
 #include "app/ui/uClientPrincipal.h"
 #include "common/Clock.h"
@@ -7,8 +7,8 @@
 #include "order/FilaFotos.h"
 #include "order/ItensConta.h"
 #include "pages/ui/DialogoLeitura.h"
-#include "screens/ui/CarregaImagem.h"
-#include "screens/ui/MostraEstoque.h"
+#include "lookups/ui/CarregaImagem.h"
+#include "lookups/ui/MostraEstoque.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
 #include "ui/uMensagens.h"

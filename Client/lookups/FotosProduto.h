@@ -3,8 +3,8 @@
 // check's picture and the photo viewer), the back-office reads of the viewer, and the hand-over
 // of results from a worker thread to the thread that owns the screen.
 //
-// Screens use it through screens/ui/CarregaImagem.h (one picture into a label) and the viewer
-// TFormVisualizaFotos (screens/ui/VisualizaFotos.h).
+// Screens use it through lookups/ui/CarregaImagem.h (one picture into a label) and the viewer
+// TFormVisualizaFotos (lookups/ui/VisualizaFotos.h).
 
 #include <QByteArray>
 #include <QObject>

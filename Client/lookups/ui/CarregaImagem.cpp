@@ -1,8 +1,8 @@
-#include "screens/ui/CarregaImagem.h"
+#include "lookups/ui/CarregaImagem.h"
 
 #include "app/uDMConta.h"
 #include "common/Clock.h"
-#include "screens/FotosProduto.h"
+#include "lookups/FotosProduto.h"
 #include "ui/Fotos.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "screens/Estoque.h"
+#include "lookups/Estoque.h"
 
 #include "common/uUtil.h"
 #include "store/Db.h"
