@@ -1,9 +1,9 @@
 // Customer search, customer registration (with the company-data lookup against the real
 // vendor-site stand-in) and the header's pick lists, driven as the user drives them.
 
-#include "clientes/ui/UPesquisaCliente.h"
-#include "clientes/ui/UPesquisaListas.h"
-#include "clientes/ui/uIncluiCliente.h"
+#include "customers/ui/UPesquisaCliente.h"
+#include "customers/ui/UPesquisaListas.h"
+#include "customers/ui/uIncluiCliente.h"
 #include "common/Clock.h"
 #include "pages/ui/PaginaCliente.h"
 #include "support/Ambiente.h"

@@ -4,9 +4,9 @@
 // work is in order/Cabecalho; this file moves values between it and the page.
 
 #include "app/ui/uClientPrincipal.h"
-#include "clientes/ui/UPesquisaCliente.h"
-#include "clientes/ui/UPesquisaListas.h"
-#include "clientes/ui/uIncluiCliente.h"
+#include "customers/ui/UPesquisaCliente.h"
+#include "customers/ui/UPesquisaListas.h"
+#include "customers/ui/uIncluiCliente.h"
 #include "common/Clock.h"
 #include "common/Documentos.h"
 #include "common/uUtil.h"

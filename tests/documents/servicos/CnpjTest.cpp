@@ -3,7 +3,7 @@
 // service nobody answers.
 
 #include "ServicosDocumentos.h"
-#include "clientes/ConsultaCnpj.h"
+#include "customers/ConsultaCnpj.h"
 #include "support/HttpServidorTeste.h"
 
 #include <gtest/gtest.h>

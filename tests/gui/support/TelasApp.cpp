@@ -1,9 +1,9 @@
 #include "support/TelasApp.h"
 
 #include "FixturePedido.h"
-#include "clientes/ui/UPesquisaCliente.h"
-#include "clientes/ui/UPesquisaListas.h"
-#include "clientes/ui/uIncluiCliente.h"
+#include "customers/ui/UPesquisaCliente.h"
+#include "customers/ui/UPesquisaListas.h"
+#include "customers/ui/uIncluiCliente.h"
 #include "common/Clock.h"
 #include "order/ui/Pergunta.h"
 #include "order/ui/UDesconto_Frete.h"

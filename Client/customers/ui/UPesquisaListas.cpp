@@ -1,7 +1,7 @@
-#include "clientes/ui/UPesquisaListas.h"
+#include "customers/ui/UPesquisaListas.h"
 
 #include "app/ui/uClientPrincipal.h"
-#include "clientes/ListasEscolha.h"
+#include "customers/ListasEscolha.h"
 #include "pages/ui/PaginaCliente.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uMensagens.h"

@@ -1,4 +1,4 @@
-#include "clientes/ConsultaCnpj.h"
+#include "customers/ConsultaCnpj.h"
 
 #include "common/HttpCliente.h"
 #include "common/uUtil.h"

@@ -1,4 +1,4 @@
-#include "clientes/ListasEscolha.h"
+#include "customers/ListasEscolha.h"
 
 #include "app/uDMConta.h"
 #include "store/Db.h"

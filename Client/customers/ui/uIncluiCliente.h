@@ -6,7 +6,7 @@
 // properties "IdCliente", "cpf" and "nome" when it closes, and sets "pedido" (opened from the
 // order header) before showing it.
 
-#include "clientes/CadastroCliente.h"
+#include "customers/CadastroCliente.h"
 
 #include <QDialog>
 

@@ -5,7 +5,7 @@
 // property set by the opener: the user type's position) 1 lists only the logged-in
 // representative's customers.
 
-#include "clientes/ui/TelaPesquisa.h"
+#include "customers/ui/TelaPesquisa.h"
 
 class QComboBox;
 class QToolButton;

@@ -1,4 +1,4 @@
-#include "clientes/CadastroCliente.h"
+#include "customers/CadastroCliente.h"
 
 #include "app/uDMConta.h"
 #include "common/Clock.h"

@@ -1,7 +1,7 @@
-#include "clientes/ui/uIncluiCliente.h"
+#include "customers/ui/uIncluiCliente.h"
 
 #include "app/ui/uClientPrincipal.h"
-#include "clientes/ConsultaCnpj.h"
+#include "customers/ConsultaCnpj.h"
 #include "common/Documentos.h"
 #include "common/uUtil.h"
 #include "documents/ui/Tarefas.h"

@@ -1,4 +1,4 @@
-#include "clientes/ui/TelaPesquisa.h"
+#include "customers/ui/TelaPesquisa.h"
 
 #include "app/ui/uClientPrincipal.h"
 #include "ui/MultiDetailAppearanceU.h"

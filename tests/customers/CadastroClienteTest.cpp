@@ -2,10 +2,10 @@
 // (status 'I' / 'U' for the next synchronisation), the already-registered check, and the pick-list
 // queries.
 
-#include "clientes/CadastroCliente.h"
+#include "customers/CadastroCliente.h"
 
-#include "clientes/ConsultaCnpj.h"
-#include "clientes/ListasEscolha.h"
+#include "customers/ConsultaCnpj.h"
+#include "customers/ListasEscolha.h"
 #include "common/Clock.h"
 #include "order/OrderFixture.h"
 

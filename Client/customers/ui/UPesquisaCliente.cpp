@@ -1,4 +1,4 @@
-#include "clientes/ui/UPesquisaCliente.h"
+#include "customers/ui/UPesquisaCliente.h"
 
 #include "app/ui/uClientPrincipal.h"
 #include "order/Cabecalho.h"

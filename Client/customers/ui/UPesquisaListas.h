@@ -4,7 +4,7 @@
 // CodigoTransportadora, CodigoPrazo) and its name into the header box (EdtRepresentante,
 // EdtTransportadora, EdtPrazo), and closes the screen; "Voltar" changes nothing.
 
-#include "clientes/ui/TelaPesquisa.h"
+#include "customers/ui/TelaPesquisa.h"
 
 class QToolButton;
 
