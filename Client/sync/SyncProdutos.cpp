@@ -132,6 +132,43 @@ Descarga DescargaFilho(const BlocoFilho& b, const TabelaResultado& t)
     return d;
 }
 
+// The row count of a back-office table; -1 when it cannot be read.
+qint64 ContagemRemota(ContextoSync& c, const QString& tabelaFB, int timeoutMs)
+{
+    TabelaResultado contagem;
+    QString msg;
+    if (!remoto::OpenFB(c.dm, &contagem, &msg, QStringLiteral("select count(*) from ") + tabelaFB, timeoutMs)
+        || !msg.isEmpty())
+        return -1;
+    return contagem.linhas.first().value(0).toLongLong();
+}
+
+// The rows of a read filtered by date, written in one transaction that is kept only when the
+// device then holds `remotas` rows of `tabelaLocal` (no row deleted in the back office went
+// unnoticed); the log line is written then. False when the rows were not kept: a local failure in
+// *erro, or counts that differ (*erro empty: the block is to be read whole).
+bool GravaSeContagemConfere(ContextoSync& c, const TabelaResultado& t, const Bloco& b, const QString& rotulo,
+    const QString& tabelaLocal, qint64 remotas, QString* erro)
+{
+    Db& db = c.dm.db;
+    bool confere = false;
+    c.progresso.IniciaPasso(int(t.total()));
+    GravaBloco(db, t, b, c.progresso, erro, {}, [&](QString* e) {
+        bool ok = false;
+        const qint64 locais
+            = db.scalar(QStringLiteral("select count(*) from ") + tabelaLocal, &ok, e).toLongLong();
+        if (!ok)
+            return false;
+        confere = locais == remotas;
+        if (!confere && e)
+            e->clear();
+        return confere; // a count that differs rolls the rows back
+    });
+    if (confere)
+        c.progresso.RegistraContagem(rotulo, t.total(), Contagem::Atualizado);
+    return confere;
+}
+
 // A child block: with a last-run date, the rows changed since then, kept only when the device then
 // holds as many rows as the back office's table; otherwise (and on a first run) the whole block,
 // which replaces the local table.
@@ -144,33 +181,12 @@ QString Filhos(ContextoSync& c, const BlocoFilho& b)
         // The back office's row count first: a row added there meanwhile only makes the counts
         // differ, and the whole read that follows brings it. A count that cannot be read is taken
         // as different.
-        TabelaResultado contagem;
-        QString msg;
-        const bool contou = remoto::OpenFB(c.dm, &contagem, &msg,
-                                QStringLiteral("select count(*) from ") + b.tabelaFB, b.timeoutMs)
-            && msg.isEmpty();
-        const qint64 remotas = contou ? contagem.linhas.first().value(0).toLongLong() : -1;
+        const qint64 remotas = ContagemRemota(c, b.tabelaFB, b.timeoutMs);
         QString erro = LeDescarga(c, SqlProcedimento(b.procedimento, c.data), b.timeoutMs, b.cabecalho, &t);
         if (!erro.isEmpty())
             return erro;
-        const Descarga d = DescargaFilho(b, t);
-        bool confere = false;
-        c.progresso.IniciaPasso(int(t.total()));
-        GravaBloco(db, t, d.bloco, c.progresso, &erro, {}, [&](QString* e) {
-            bool ok = false;
-            const qint64 locais
-                = db.scalar(QStringLiteral("select count(*) from ") + b.tabela, &ok, e).toLongLong();
-            if (!ok)
-                return false;
-            confere = locais == remotas;
-            if (!confere && e)
-                e->clear();
-            return confere; // a count that differs rolls the rows back: the whole read follows
-        });
-        if (confere) {
-            c.progresso.RegistraContagem(d.rotulo, t.total(), Contagem::Atualizado);
+        if (GravaSeContagemConfere(c, t, DescargaFilho(b, t).bloco, b.rotulo, b.tabela, remotas, &erro))
             return {};
-        }
         if (!erro.isEmpty())
             return b.cabecalho + erro;
         t = {};
@@ -219,35 +235,17 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
     t.adiaLinhas = true;
     QString msg;
     if (!filtro.isEmpty()) {
-        TabelaResultado contagem;
-        if (!remoto::OpenFB(
-                c.dm, &contagem, &msg, QStringLiteral("select count(*) from ") + v.tabelaFB, 120000)
-            || !msg.isEmpty())
+        const qint64 remotas = ContagemRemota(c, v.tabelaFB, 120000);
+        if (remotas < 0)
             return;
-        const qint64 remotas = contagem.linhas.first().value(0).toLongLong();
         const QString sql = sqlInteira + QStringLiteral(" where data_alt_reg>=") + u'\'' + filtro + u'\'';
         remoto::OpenFB(c.dm, &t, &msg, sql, 120000);
         if (!msg.isEmpty())
             return;
         // The filtered rows, and the count they leave here, checked before anything is kept.
-        bool confere = false;
-        c.progresso.IniciaPasso(int(t.total()));
         QString erro;
-        GravaBloco(db, t, v.bloco, c.progresso, &erro, {}, [&](QString* e) {
-            bool ok = false;
-            const qint64 locais
-                = db.scalar(QStringLiteral("select count(*) from ") + v.tabelaLocal, &ok, e).toLongLong();
-            if (!ok)
-                return false;
-            confere = locais == remotas;
-            if (!confere && e)
-                e->clear();
-            return confere; // a count that differs rolls the filtered rows back: the whole read follows
-        });
-        if (confere) {
-            c.progresso.RegistraContagem(v.rotulo, t.total(), Contagem::Atualizado);
+        if (GravaSeContagemConfere(c, t, v.bloco, v.rotulo, v.tabelaLocal, remotas, &erro))
             return;
-        }
         if (!erro.isEmpty())
             return;
         t = {};

@@ -247,7 +247,7 @@ const CasoRuim kCasosRuins[] = {
     { "version 99 -> refused as made by a newer app",
         Cifrado(QStringLiteral("update configuracoes set base_versao = 99;")), { "open" }, 1,
         "O banco de dados {banco} foi feito por uma versão mais nova do aplicativo (versão 99 do banco; esta "
-        "versão do aplicativo vai até a 17)",
+        "versão do aplicativo vai até a 18)",
         {} },
     { "version 0 -> refused as invalid", Cifrado(QStringLiteral("update configuracoes set base_versao = 0;")),
         { "open" }, 1, "O banco de dados {banco} tem uma versão inválida (\"0\")", {} },
@@ -293,7 +293,7 @@ const CasoRuim kCasosRuins[] = {
             return CriaArquivoNaVersao(c.banco, 17, SqlPedidosSalvos(), &e)
                 && DanificaTabela(c.banco, QStringLiteral("pedidos"));
         },
-        { "info" }, 0, "", "versao=18\ncifrado=nao\nintegridade=danificado\n" },
+        { "info" }, 0, "", "versao=17\ncifrado=nao\nintegridade=danificado\n" },
     { "old plaintext file left in WAL mode -> cannot be encrypted, said without SQLite's text",
         [](Cenario& c) {
             QString e;
