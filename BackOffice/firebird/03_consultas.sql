@@ -2,8 +2,9 @@
 -- on or after the date ('dd.mm.yyyy'); an empty date returns every row.
 -- A product counts as changed when its row, its stock, its colours or its sizes changed (the
 -- triggers of 05_gatilhos.sql keep PRODUTOS.DATA_ALT_REG), and the colour, size and stock
--- downloads return every row of a changed product: the app replaces a product together with
--- its colours, sizes and stock.
+-- downloads return every row of a changed product (one of the two contracts the app accepts,
+-- docs/back-office.md: it writes each row over its own key and finds deleted rows by counting
+-- these tables).
 
 SET TERM ^;
 

@@ -1,6 +1,7 @@
 -- Sample back office: what the app writes. Every procedure here can be called again with the
 -- same arguments without storing anything twice (docs/back-office.md, "Retries"):
--- - a header sent again after its reply was lost returns the number given the first time;
+-- - a header sent again after its reply was lost returns the number given the first time (the
+--   order's resend key, set by the app in a context variable, tells it from any other order);
 -- - item, colour and reservation rows are UPDATE OR INSERT on their natural keys;
 -- - a customer whose document is already registered gets the code it already has;
 -- - a receipt for a sale already settled is dropped, and the first receipt stays.
@@ -54,9 +55,14 @@ BEGIN
     EXCEPTION ERRO_ENVIO 'Cliente ' || TRIM(:CODIGO) || ' não encontrado.';
 END^
 
--- Order header. The retry key is the device (IMEI) with the order's save date-time
--- (DATA_ALT_REG); a stored header with the same key and the same arguments that has no lines
--- yet is the first copy of this one, and its number is returned.
+-- Order header. The app's header block sets the order's resend key in the transaction's context
+-- variable APP_CHAVE_ENVIO before the call (the arguments stay those of every back office):
+-- - a stored order with that key is this order again: its number is returned and, while it has no
+--   lines yet, its header takes these arguments (an order edited on the device after a lost reply);
+-- - an order sent by an app that sends no key (or sent before it had one) is recognised as
+--   before: a stored header without a key, from the same device (IMEI), with the same save
+--   date-time (DATA_ALT_REG) and arguments and no lines yet, is the first copy of this one;
+-- - anything else is a new order. Two orders with their own keys are never taken for one.
 CREATE PROCEDURE APP_GRAVA_PEDIDO (DATA VARCHAR(40), VALOR VARCHAR(40), DATA_ENTR VARCHAR(40),
   COD_CLI VARCHAR(20), OBS_PED VARCHAR(500), COD_PRAZO VARCHAR(20), OPCAO_PRECO VARCHAR(4),
   GUIA VARCHAR(20), FRETE VARCHAR(20), COD_DIG VARCHAR(20), COD_VEND VARCHAR(20), COD_TRANSP VARCHAR(20),
@@ -66,39 +72,50 @@ RETURNS (NUMERO INTEGER)
 AS
 DECLARE ASSINATURA VARCHAR(1000);
 DECLARE CHAVE VARCHAR(40);
+DECLARE CHAVE_APP VARCHAR(40);
 BEGIN
   IMEI = APP_TXT(IMEI);
   CHAVE = APP_TXT(DATA_ALT_REG);
+  CHAVE_APP = APP_TXT(RDB$GET_CONTEXT('USER_TRANSACTION', 'APP_CHAVE_ENVIO'));
   ASSINATURA = COALESCE(DATA, '') || '|' || COALESCE(VALOR, '') || '|' || COALESCE(DATA_ENTR, '') || '|'
     || COALESCE(COD_CLI, '') || '|' || COALESCE(OBS_PED, '') || '|' || COALESCE(COD_PRAZO, '') || '|'
     || COALESCE(OPCAO_PRECO, '') || '|' || COALESCE(GUIA, '') || '|' || COALESCE(FRETE, '') || '|'
     || COALESCE(COD_DIG, '') || '|' || COALESCE(COD_VEND, '') || '|' || COALESCE(COD_TRANSP, '') || '|'
     || COALESCE(FORMA, '') || '|' || COALESCE(CLASSIF_PED, '') || '|' || COALESCE(DESCONTO, '') || '|'
     || COALESCE(VALOR_FRETE, '');
-  IF (IMEI IS NOT NULL AND CHAVE IS NOT NULL) THEN
-  BEGIN
-    -- Locks the device's row: a second call of the same device waits for this one.
+  -- Locks the device's row: a second call of the same device waits for this one (the unique key
+  -- index stops two copies of one keyed header from different places).
+  IF (IMEI IS NOT NULL) THEN
     UPDATE OR INSERT INTO ENVIO_DISPOSITIVO (IMEI, ULTIMO_ENVIO) VALUES (:IMEI, CURRENT_TIMESTAMP)
       MATCHING (IMEI);
+  IF (CHAVE_APP IS NOT NULL) THEN
+    SELECT P.NUMERO FROM PEDIDO P WHERE P.CHAVE_APP = :CHAVE_APP INTO :NUMERO;
+  IF (NUMERO IS NULL AND IMEI IS NOT NULL AND CHAVE IS NOT NULL) THEN
     SELECT FIRST 1 P.NUMERO FROM PEDIDO P
       WHERE P.IMEI = :IMEI AND P.CHAVE_ENVIO = :CHAVE AND P.ASSINATURA_ENVIO = :ASSINATURA
+        AND P.CHAVE_APP IS NULL
         AND NOT EXISTS (SELECT 1 FROM ITENS_PEDIDO I WHERE I.NUMERO = P.NUMERO)
         AND NOT EXISTS (SELECT 1 FROM CORES_PEDIDO C WHERE C.NUMERO = P.NUMERO)
       ORDER BY P.NUMERO INTO :NUMERO;
+  -- An order whose lines are already here stays as it is.
+  IF (NUMERO IS NOT NULL AND (EXISTS (SELECT 1 FROM ITENS_PEDIDO I WHERE I.NUMERO = :NUMERO)
+      OR EXISTS (SELECT 1 FROM CORES_PEDIDO C WHERE C.NUMERO = :NUMERO))) THEN
+  BEGIN
+    SUSPEND;
+    EXIT;
   END
   IF (NUMERO IS NULL) THEN
-  BEGIN
     NUMERO = NEXT VALUE FOR GEN_PEDIDO;
-    INSERT INTO PEDIDO (NUMERO, DATA, VALOR, DATA_ENTR, COD_CLI, OBS_PED, COD_PRAZO, OPCAO_PRECO, GUIA,
-      FRETE, COD_DIG, COD_VEND, COD_TRANSP, FORMA_PAGTO, DATA_ALT_REG, IMEI, CLASSIF_PED, DESCONTO,
-      VALOR_FRETE, APLICATIVO, STATUS, ORIGEM, CHAVE_ENVIO, ASSINATURA_ENVIO)
+  UPDATE OR INSERT INTO PEDIDO (NUMERO, DATA, VALOR, DATA_ENTR, COD_CLI, OBS_PED, COD_PRAZO, OPCAO_PRECO,
+      GUIA, FRETE, COD_DIG, COD_VEND, COD_TRANSP, FORMA_PAGTO, DATA_ALT_REG, IMEI, CLASSIF_PED, DESCONTO,
+      VALOR_FRETE, APLICATIVO, STATUS, ORIGEM, CHAVE_ENVIO, ASSINATURA_ENVIO, CHAVE_APP)
     VALUES (:NUMERO, COALESCE(APP_DATA(:DATA), CURRENT_DATE), COALESCE(APP_NUM(:VALOR), 0),
       APP_DATA(:DATA_ENTR), APP_INT(:COD_CLI), APP_TXT(:OBS_PED), APP_INT(:COD_PRAZO),
       APP_TXT(:OPCAO_PRECO), APP_INT(:GUIA), APP_INT(:FRETE), APP_INT(:COD_DIG), APP_INT(:COD_VEND),
       APP_INT(:COD_TRANSP), APP_INT(:FORMA), COALESCE(APP_DATA_HORA(:DATA_ALT_REG), CURRENT_TIMESTAMP),
       :IMEI, APP_INT(:CLASSIF_PED), COALESCE(APP_NUM(:DESCONTO), 0), COALESCE(APP_NUM(:VALOR_FRETE), 0),
-      APP_TXT(:APLICATIVO), 1, 'A', :CHAVE, :ASSINATURA);
-  END
+      APP_TXT(:APLICATIVO), 1, 'A', :CHAVE, :ASSINATURA, :CHAVE_APP)
+    MATCHING (NUMERO);
   SUSPEND;
 END^
 
@@ -225,9 +242,10 @@ END^
 --@fim
 
 --@se N
--- Direct sale header. The call carries no save date-time: the retry key is the device with the
--- sale's date argument (exact when the app sends it with its time, "dd.mm.yyyy hh:nn:ss"), and
--- the stored sale must have the same arguments and no lines yet.
+-- Direct sale header. The resend key comes as for orders (APP_CHAVE_ENVIO); without one, the
+-- call carries no save date-time: a stored sale without a key, from the same device, with the same
+-- date argument (exact when the app sends it with its time, "dd.mm.yyyy hh:nn:ss") and arguments
+-- and no lines yet, is the first copy of this one.
 CREATE PROCEDURE APP_GRAVA_NOTA_PUBL (DATA VARCHAR(40), COD_CLI VARCHAR(20), OBS_PED VARCHAR(500),
   COD_PRAZO VARCHAR(20), OPCAO_PRECO VARCHAR(4), GUIA VARCHAR(20), COD_DIG VARCHAR(20),
   COD_VEND VARCHAR(20), FORMA VARCHAR(20), CARTAO VARCHAR(20), PARCELA VARCHAR(20),
@@ -237,36 +255,45 @@ RETURNS (NUMERO INTEGER, ID_BAIXA INTEGER)
 AS
 DECLARE ASSINATURA VARCHAR(1000);
 DECLARE CHAVE VARCHAR(40);
+DECLARE CHAVE_APP VARCHAR(40);
 BEGIN
   IMEI = APP_TXT(IMEI);
   CHAVE = APP_TXT(DATA);
+  CHAVE_APP = APP_TXT(RDB$GET_CONTEXT('USER_TRANSACTION', 'APP_CHAVE_ENVIO'));
   ASSINATURA = COALESCE(COD_CLI, '') || '|' || COALESCE(OBS_PED, '') || '|' || COALESCE(COD_PRAZO, '')
     || '|' || COALESCE(OPCAO_PRECO, '') || '|' || COALESCE(GUIA, '') || '|' || COALESCE(COD_DIG, '')
     || '|' || COALESCE(COD_VEND, '') || '|' || COALESCE(FORMA, '') || '|' || COALESCE(CARTAO, '')
     || '|' || COALESCE(PARCELA, '') || '|' || COALESCE(AUTORIZACAO_CC, '') || '|'
     || COALESCE(TIPO_VENDA, '') || '|' || COALESCE(DESCONTO, '') || '|' || COALESCE(VALOR_FRETE, '');
-  IF (IMEI IS NOT NULL AND CHAVE IS NOT NULL) THEN
-  BEGIN
+  IF (IMEI IS NOT NULL) THEN
     UPDATE OR INSERT INTO ENVIO_DISPOSITIVO (IMEI, ULTIMO_ENVIO) VALUES (:IMEI, CURRENT_TIMESTAMP)
       MATCHING (IMEI);
+  IF (CHAVE_APP IS NOT NULL) THEN
+    SELECT N.NUMERO FROM NOTA_PUBL N WHERE N.CHAVE_APP = :CHAVE_APP INTO :NUMERO;
+  IF (NUMERO IS NULL AND IMEI IS NOT NULL AND CHAVE IS NOT NULL) THEN
     SELECT FIRST 1 N.NUMERO FROM NOTA_PUBL N
       WHERE N.IMEI = :IMEI AND N.CHAVE_ENVIO = :CHAVE AND N.ASSINATURA_ENVIO = :ASSINATURA
+        AND N.CHAVE_APP IS NULL
         AND NOT EXISTS (SELECT 1 FROM ITENS_NF_SAIDA I WHERE I.NUMERO = N.NUMERO)
         AND NOT EXISTS (SELECT 1 FROM ITENS_SAIDA_COR C WHERE C.NUMERO = N.NUMERO)
       ORDER BY N.NUMERO INTO :NUMERO;
+  IF (NUMERO IS NOT NULL AND (EXISTS (SELECT 1 FROM ITENS_NF_SAIDA I WHERE I.NUMERO = :NUMERO)
+      OR EXISTS (SELECT 1 FROM ITENS_SAIDA_COR C WHERE C.NUMERO = :NUMERO))) THEN
+  BEGIN
+    SUSPEND;
+    EXIT;
   END
   IF (NUMERO IS NULL) THEN
-  BEGIN
     NUMERO = NEXT VALUE FOR GEN_NOTA;
-    INSERT INTO NOTA_PUBL (NUMERO, DATA, COD_CLI, OBS_PED, COD_PRAZO, OPCAO_PRECO, GUIA, COD_DIG, COD_VEND,
-      FORMA_PAGTO, CARTAO, PARCELA, AUTORIZACAO_CC, IMEI, TIPO_VENDA, DESCONTO, VALOR_FRETE, APLICATIVO,
-      CHAVE_ENVIO, ASSINATURA_ENVIO)
+  UPDATE OR INSERT INTO NOTA_PUBL (NUMERO, DATA, COD_CLI, OBS_PED, COD_PRAZO, OPCAO_PRECO, GUIA, COD_DIG,
+      COD_VEND, FORMA_PAGTO, CARTAO, PARCELA, AUTORIZACAO_CC, IMEI, TIPO_VENDA, DESCONTO, VALOR_FRETE,
+      APLICATIVO, CHAVE_ENVIO, ASSINATURA_ENVIO, CHAVE_APP)
     VALUES (:NUMERO, COALESCE(APP_DATA(:DATA), CURRENT_DATE), APP_INT(:COD_CLI), APP_TXT(:OBS_PED),
       APP_INT(:COD_PRAZO), APP_TXT(:OPCAO_PRECO), APP_INT(:GUIA), APP_INT(:COD_DIG), APP_INT(:COD_VEND),
       COALESCE(APP_INT(:FORMA), 7), APP_INT(:CARTAO), APP_INT(:PARCELA), APP_TXT(:AUTORIZACAO_CC), :IMEI,
       APP_INT(:TIPO_VENDA), COALESCE(APP_NUM(:DESCONTO), 0), COALESCE(APP_NUM(:VALOR_FRETE), 0),
-      APP_TXT(:APLICATIVO), :CHAVE, :ASSINATURA);
-  END
+      APP_TXT(:APLICATIVO), :CHAVE, :ASSINATURA, :CHAVE_APP)
+    MATCHING (NUMERO);
   SUSPEND;
 END^
 

@@ -408,13 +408,13 @@ class Gerador:
                            self.r.randint(1, 6), self.r.randint(1, 7), self.r.choice((1, 3, 7)),
                            self.r.choice(("A", "V")), 1, alt, cad, "S" if bloq else "N",
                            "LIMITE DE CRÉDITO EXCEDIDO" if bloq else None,
-                           float(self.r.choice((0, 0, 0, 2, 5)))))
+                           float(self.r.choice((0, 0, 0, 2, 5))), "".join(c for c in doc if c.isdigit())))
             self.cods_cli.append(i)
         self.ins("CLIENTES", linhas, ["CODIGO", "NOME", "FANTASIA", "CNPJ_CPF", "INSC_RG", "ENDERECO", "NUMERO",
                                       "COMPL", "BAIRRO", "CEP", "CIDADE", "UF", "EMAIL", "DATA_NASC", "TELEFONE",
                                       "CELULAR", "SIMPLES_NACIONAL", "FUNC_CADASTRO", "MALA_DIRETA", "COD_PRAZO",
                                       "COD_TRANSP", "GUIA", "FORMA", "OPCAO_PRECO", "TIPO_CAD", "DATA_ALT_REG",
-                                      "DATA_CAD", "BLOQUEADO", "MOTIVO", "DESCONTO_ITENS"])
+                                      "DATA_CAD", "BLOQUEADO", "MOTIVO", "DESCONTO_ITENS", "DOC_DIGITOS"])
         self.sql.append(f"ALTER SEQUENCE GEN_CLIENTE RESTART WITH {self.n_cli};")
 
     # --- order history --------------------------------------------------------------------------

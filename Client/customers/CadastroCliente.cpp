@@ -3,7 +3,6 @@
 #include "app/uDMConta.h"
 #include "common/Clock.h"
 #include "common/uUtil.h"
-#include "order/BuscaCliente.h"
 #include "store/Db.h"
 
 #include <QDate>
@@ -206,36 +205,44 @@ ResultadoGravacao GravaCliente(TDMConta& dm, const FormCliente& f, int codigoCli
     return r;
 }
 
+// The document's digits, whatever mask it was typed with.
+QString DigitosDocumento(const QString& documento)
+{
+    QString d;
+    for (const QChar c : documento)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
 bool ProcuraDocumento(TDMConta& dm, const QString& documento, const QString& documentoEditado,
     ClienteRegistrado* out, QString* erro)
 {
     *out = ClienteRegistrado();
-    MemTable t;
-    if (!GetCliente(dm, documento, QString(), QString(), &t, erro))
-        return false;
-    const QString doc = documento.trimmed();
-    // The search lists names containing the text too; the document's own row is the one asked.
-    for (int i = 0; i < t.linhas(); ++i) {
-        const QString c = t.texto(i, QStringLiteral("cnpj_cpf"));
-        if (c != doc || c == documentoEditado)
-            continue;
-        out->registrado = true;
-        out->clienteId = int(t.inteiro(i, QStringLiteral("cliente_id")));
-        out->codigo = t.valor(i, QStringLiteral("codigo"));
-        out->nome = t.texto(i, QStringLiteral("nome"));
-        out->cnpjCpf = c;
-        // The search gives bloqueado as a constant; the row's own flag decides.
-        Query q(dm.db, QStringLiteral("select bloqueado, motivo from clientes where cliente_id = :id"));
-        q.bind(QStringLiteral("id"), out->clienteId);
-        if (q.next()) {
-            out->bloqueado = q.value(0).toString() == QLatin1String("S");
-            out->motivo = q.value(1).toString();
-        } else if (!q.error().isEmpty()) {
+    // Documents are compared by their digits: the back office does, so a document typed with its
+    // mask on one row and as bare digits on another is one customer.
+    const QString digitos = DigitosDocumento(documento);
+    if (digitos.isEmpty() || digitos == DigitosDocumento(documentoEditado))
+        return true;
+    Query q(dm.db,
+        QStringLiteral("SELECT cliente_id, codigo, nome, cnpj_cpf, bloqueado, motivo FROM clientes"
+                       " WHERE replace(replace(replace(replace(coalesce(cnpj_cpf, ''), '.', ''), '-', ''),"
+                       " '/', ''), ' ', '') = :digitos ORDER BY cliente_id LIMIT 1"));
+    q.bind(QStringLiteral("digitos"), digitos);
+    if (!q.next()) {
+        if (!q.error().isEmpty()) {
             defineErro(erro, q.error());
             return false;
         }
-        break;
+        return true;
     }
+    out->registrado = true;
+    out->clienteId = int(q.value(0).toLongLong());
+    out->codigo = q.value(1);
+    out->nome = q.value(2).toString();
+    out->cnpjCpf = q.value(3).toString();
+    out->bloqueado = q.value(4).toString() == QLatin1String("S");
+    out->motivo = q.value(5).toString();
     return true;
 }
 

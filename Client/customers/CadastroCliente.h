@@ -66,8 +66,9 @@ struct ClienteRegistrado {
     bool bloqueado = false;
     QString motivo;
 };
-// Looks the punctuated document up with the customer search; a customer whose document equals
-// it and differs from `documentoEditado` (the edited customer's own) is reported.
+// Looks the document up among the device's customers by its digits (a mask typed or not makes no
+// difference, as in the back office); a customer whose document has the same digits is reported,
+// unless they are those of `documentoEditado` (the edited customer's own).
 bool ProcuraDocumento(TDMConta& dm, const QString& documento, const QString& documentoEditado,
     ClienteRegistrado* out, QString* erro);
 

@@ -7,11 +7,14 @@ namespace vendas::CatalogoSql {
 namespace {
 
 // Saved orders that the back office has not yet taken over in full keep their quantities out of
-// the stock. `filtro` narrows the colour lines (e.g. "pc.cod_prod = p.codigo").
+// the stock. `filtro` narrows the colour lines (e.g. "pc.cod_prod = p.codigo"). A saved order
+// reopened for editing is left out: its working copy (conta_itens) is what it holds now, and is
+// counted where the order being edited counts, so the order never counts against itself.
 QString SomaPedidosApp(const QString& filtro)
 {
     return QStringLiteral("(SELECT coalesce(sum(pc.quant), 0) FROM pedidos_cores pc"
-                          " JOIN pedidos pd ON pd.pedido_id = pc.pedido_id WHERE %1 AND %2)")
+                          " JOIN pedidos pd ON pd.pedido_id = pc.pedido_id WHERE %1 AND %2"
+                          " AND pd.pedido_id IS NOT (SELECT pedido_id FROM conta ORDER BY conta_id LIMIT 1))")
         .arg(filtro, EstadoPedido::CondicaoSeguraEstoque(QStringLiteral("pd"), QStringLiteral("pc")));
 }
 

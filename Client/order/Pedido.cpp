@@ -75,13 +75,39 @@ const char* const kSqlCabecalho
     = " INTO pedidos (pedido_id, numero, data, data_entr, cod_cli, obs_ped, cod_prazo, opcao_preco, guia, "
       "frete,"
       " cod_dig, cod_vend, cod_transp, forma_pagto, tipo, recebimento, cartao, parcela, autorizacao_cc, imei,"
-      " compartilhar, tipo_venda, classif_ped, desconto, valor_frete, valor, status, data_alt_reg)"
+      " compartilhar, tipo_venda, classif_ped, desconto, valor_frete, valor, status, data_alt_reg,"
+      " chave_envio)"
       " SELECT c.pedido_id, NULL, c.data, c.data_entr, CAST(c.cod_cli AS INTEGER), c.obs_ped, c.cod_prazo,"
       " coalesce(CAST(c.opcao_preco AS TEXT), ''), c.guia, c.frete, c.cod_dig, c.cod_vend, c.cod_transp,"
       " c.forma_pagto, coalesce(CAST(c.tipo AS TEXT), ''), coalesce(CAST(c.recebimento AS TEXT), ''), "
       "c.cartao,"
       " c.parcela, CAST(c.autorizacao_cc AS TEXT), c.imei, c.compartilhar, c.tipo_venda, c.classif_ped,"
-      " c.desconto, c.valor_frete, :valor, 'I', :agora FROM conta c WHERE c.conta_id = :conta_id";
+      " c.desconto, c.valor_frete, :valor, 'I', :agora, :chave FROM conta c WHERE c.conta_id = :conta_id";
+
+// The resend key of a saved order: its own, kept for good once given (a reopened order saved
+// again is the same order: a header of it the back office may already hold must keep its number),
+// or a new one. The upload sends it with the header; the back office recognises a header sent
+// again by it, and never takes two orders for one however alike and close in time they are.
+bool ChaveEnvio(Db& db, const QVariant& pedidoAnterior, QString* chave, QString* erro)
+{
+    if (!pedidoAnterior.isNull()) {
+        Query q(db, QStringLiteral("SELECT chave_envio FROM pedidos WHERE pedido_id = :id"));
+        q.bind(QStringLiteral("id"), pedidoAnterior);
+        if (q.next())
+            *chave = q.value(0).toString();
+        else if (!q.error().isEmpty()) {
+            *erro = q.error();
+            return false;
+        }
+    }
+    if (chave->isEmpty())
+        *chave = uUtil::NovoGUID();
+    if (chave->isEmpty()) {
+        *erro = QStringLiteral("Não foi possível gerar a chave de envio do pedido.");
+        return false;
+    }
+    return true;
+}
 
 struct Gravacao {
     bool esvaziaConta = false;
@@ -183,6 +209,9 @@ QString Grava(TDMConta& dm, const Gravacao& opcoes, ResultadoPedido* r)
     // Header: a new order gets a new id; a reopened one is written again under its own id, its old
     // lines removed first (the replace clears its back-office number).
     const bool reaberto = !pedidoAnterior.isNull();
+    QString chave;
+    if (!ChaveEnvio(db, pedidoAnterior, &chave, &e))
+        return falhaBanco(e);
     if (reaberto) {
         Query qc(db, QStringLiteral("DELETE FROM pedidos_cores WHERE pedido_id = :id"));
         qc.bind(QStringLiteral("id"), pedidoAnterior);
@@ -199,6 +228,7 @@ QString Grava(TDMConta& dm, const Gravacao& opcoes, ResultadoPedido* r)
                 + QString::fromLatin1(kSqlCabecalho));
         q.bind(QStringLiteral("valor"), somaTotais.real())
             .bind(QStringLiteral("agora"), Clock::now())
+            .bind(QStringLiteral("chave"), chave)
             .bind(QStringLiteral("conta_id"), contaId);
         if (!Executa(q, &e))
             return falhaBanco(e);

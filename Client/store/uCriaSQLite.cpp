@@ -558,6 +558,13 @@ const std::vector<Passo>& Passos()
                 "vgrupo is "
                 "null",
                 "direct:update configuracoes set base_versao = 17" }),
+        // The upload's own bookkeeping: each saved order's resend key (the back office recognises
+        // a header sent again by it), and the stock-reservation ids of uploads that may have died
+        // before releasing them (the next upload deletes their rows first).
+        passo(17,
+            { "runner:ALTER TABLE pedidos  ADD COLUMN chave_envio varchar(40);",
+                "runner:CREATE TABLE reservas_envio ( guid varchar(40) NOT NULL, PRIMARY KEY (guid));",
+                "direct:update configuracoes set base_versao = 18" }),
     };
     return passos;
 }

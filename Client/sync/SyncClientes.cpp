@@ -19,6 +19,10 @@ namespace {
 
 using T = TipoParametro;
 
+// The stage's heading, before a download's message and before any failure on the device (a local
+// read or write is reported with it, never with the database's text alone).
+const QString kCabecalho = QStringLiteral("Atualizando clientes \r\n\r\n");
+
 // Columns sent to app_clientes_insert, in order, followed by the constant 1 and `guia`; the
 // update sends `codigo` first.
 const char* const kColunasEnvio[] = { "nome", "fantasia", "cnpj_cpf", "insc_rg", "endereco", "numero",
@@ -71,16 +75,30 @@ bool LeClientes(Db& db, const QString& sql, bool atualizacao, QVector<LinhaClien
         saida->append({ q.value(QStringLiteral("cliente_id")).toLongLong(), q.value(QStringLiteral("codigo")),
             Argumentos(q, atualizacao) });
     if (!q.error().isEmpty()) {
-        *erro = q.error();
+        *erro = kCabecalho + q.error();
         return false;
     }
     return true;
+}
+
+bool Executa(Query& q, QString* erro)
+{
+    if (q.exec())
+        return true;
+    *erro = q.error();
+    return false;
 }
 
 // Registration of one new customer on the device: its back-office code, and the orders waiting
 // for it ('I') take that code and become ready to send ('U'). One transaction, so that a crash
 // cannot leave orders pointing at a local id that no longer stands for them. The order being
 // edited (`conta`) keeps the local id: it always refers to customers by `cliente_id`.
+//
+// The back office answers a document it already knows with that customer's code. When another
+// local row already holds the code (the same person, registered here again, the document typed
+// another way), the two rows become one: the new row's waiting orders take the code, the order
+// being edited moves to the kept row, and the new row goes; the kept row stays as the back office
+// sent it.
 bool Registra(Db& db, qint64 clienteId, const QVariant& codigo, QString* erro)
 {
     Transaction t(db);
@@ -88,22 +106,39 @@ bool Registra(Db& db, qint64 clienteId, const QVariant& codigo, QString* erro)
         *erro = t.error();
         return false;
     }
-    Query a(db, QStringLiteral("UPDATE clientes SET codigo = :A, status = :B WHERE cliente_id = :C;"));
-    a.bind(QStringLiteral("A"), codigo)
-        .bind(QStringLiteral("B"), QStringLiteral("S"))
-        .bind(QStringLiteral("C"), clienteId);
-    if (!a.exec()) {
-        *erro = a.error();
-        return false;
+    QVariant mantido;
+    {
+        Query q(db,
+            QStringLiteral("SELECT cliente_id FROM clientes WHERE codigo = :codigo AND cliente_id <> :id"));
+        q.bind(QStringLiteral("codigo"), codigo).bind(QStringLiteral("id"), clienteId);
+        if (q.next())
+            mantido = q.value(0);
+        else if (!q.error().isEmpty()) {
+            *erro = q.error();
+            return false;
+        }
     }
     Query p(db,
         QStringLiteral("UPDATE pedidos SET cod_cli = :A, status = :B WHERE cod_cli = :C AND status = 'I';"));
     p.bind(QStringLiteral("A"), codigo)
         .bind(QStringLiteral("B"), QStringLiteral("U"))
         .bind(QStringLiteral("C"), clienteId);
-    if (!p.exec()) {
-        *erro = p.error();
+    if (!Executa(p, erro))
         return false;
+    if (mantido.isValid()) {
+        Query c(db, QStringLiteral("UPDATE conta SET cod_cli = :A WHERE cod_cli = :B;"));
+        c.bind(QStringLiteral("A"), mantido).bind(QStringLiteral("B"), clienteId);
+        Query d(db, QStringLiteral("DELETE FROM clientes WHERE cliente_id = :C;"));
+        d.bind(QStringLiteral("C"), clienteId);
+        if (!Executa(c, erro) || !Executa(d, erro))
+            return false;
+    } else {
+        Query a(db, QStringLiteral("UPDATE clientes SET codigo = :A, status = :B WHERE cliente_id = :C;"));
+        a.bind(QStringLiteral("A"), codigo)
+            .bind(QStringLiteral("B"), QStringLiteral("S"))
+            .bind(QStringLiteral("C"), clienteId);
+        if (!Executa(a, erro))
+            return false;
     }
     if (!t.commit()) {
         *erro = t.error();
@@ -116,7 +151,7 @@ bool Registra(Db& db, qint64 clienteId, const QVariant& codigo, QString* erro)
 // customer keeps its local id (orders being edited or waiting refer to it).
 QString Download(ContextoSync& c)
 {
-    const QString cabecalho = QStringLiteral("Atualizando clientes \r\n\r\n");
+    const QString& cabecalho = kCabecalho;
     TabelaResultado t;
     QString erro
         = LeDescarga(c, SqlProcedimento(QStringLiteral("app_clientes_select"), c.data), 60000, cabecalho, &t);
@@ -185,7 +220,7 @@ QString AtualizaDadosClientes(ContextoSync& c, QString* pedidos_email)
         Query q(db, QStringLiteral("UPDATE clientes SET status = :A WHERE codigo = :B;"));
         q.bind(QStringLiteral("A"), QStringLiteral("S")).bind(QStringLiteral("B"), l.codigo);
         if (!q.exec())
-            return q.error();
+            return kCabecalho + q.error();
         p.AvancaPasso();
     }
 
@@ -211,7 +246,7 @@ QString AtualizaDadosClientes(ContextoSync& c, QString* pedidos_email)
         if (codigo.isNull())
             return QStringLiteral("O servidor não devolveu o código do cliente %1.").arg(l.clienteId);
         if (!Registra(db, l.clienteId, codigo, &erro))
-            return erro;
+            return kCabecalho + erro;
         p.AvancaPasso();
     }
     p.AvancaGeral();
@@ -221,7 +256,7 @@ QString AtualizaDadosClientes(ContextoSync& c, QString* pedidos_email)
     const int aEnviar
         = db.scalar(QStringLiteral("SELECT COUNT(*) FROM pedidos WHERE status <> 'S'"), &ok, &erro).toInt();
     if (!ok)
-        return erro;
+        return kCabecalho + erro;
     if (aEnviar > 0) {
         erro = EnviaPedidos(c.dm, pedidos_email, p);
         if (!erro.isEmpty())

@@ -3,10 +3,15 @@
 //
 // Products are updated in place (an upsert on the code), never deleted and inserted again: the
 // local foreign keys cascade a product's deletion to its colours, sizes and stock, which would
-// lose the children of every product the back office sends without them. The child blocks then
-// bring, for each product they name, its whole set: the product's rows of that table are
-// replaced by those sent, and the products they do not name keep theirs. A child row whose
-// product the device does not hold is skipped, not an error for the whole block.
+// lose the children of every product the back office sends without them.
+//
+// The child blocks (a product's colours, sizes and stock) follow the back office whether it sends,
+// for the last-run date, every child row of each changed product or only the child rows that
+// changed: each row that comes is written over its own key and nothing else of the product is
+// touched. Rows deleted in the back office are found as the barcode sweep finds them: the back
+// office's table is counted, and when the device then holds another number of rows the block is
+// read whole and the table replaced by what came. A child row whose product the device does not
+// hold is skipped, not an error for the whole block.
 
 #include "app/uDMConta.h"
 #include "store/Db.h"
@@ -16,7 +21,6 @@
 #include "sync/Remoto.h"
 
 #include <QDate>
-#include <QSet>
 
 namespace vendas {
 
@@ -91,73 +95,109 @@ QString Filho(const QString& tabela, const QStringList& colunas, const QStringLi
         + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM produtos WHERE codigo = :COD_PROD)");
 }
 
-// Before a child block is written: the products it names lose their rows of that table, which the
-// block then brings again whole.
-std::function<bool(QString*)> SubstituiFilhosDe(Db& db, const TabelaResultado& t, const QString& tabela)
-{
-    return [&db, &t, tabela](QString* erro) {
-        const int col = t.coluna(QStringLiteral("cod_prod"));
-        if (col < 0 || t.total() == 0)
-            return true;
-        if (!db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_produtos (codigo TEXT PRIMARY KEY);"
-                                    "DELETE FROM temp.sync_produtos;"),
-                erro))
-            return false;
-        {
-            Query ins(db, QStringLiteral("INSERT OR IGNORE INTO temp.sync_produtos (codigo) VALUES (:c)"));
-            const int i = ins.parameterIndex(QStringLiteral("c"));
-            QString anterior;
-            bool primeiro = true;
-            const bool ok = ParaCadaLinha(
-                t,
-                [&](const QVector<QVariant>& linha) {
-                    const QString cod = col < linha.size() ? linha[col].toString() : QString();
-                    if (!primeiro && cod == anterior)
-                        return true;
-                    primeiro = false;
-                    anterior = cod;
-                    ins.bind(i, cod);
-                    if (ins.exec())
-                        return true;
-                    *erro = ins.error();
-                    return false;
-                },
-                erro);
-            if (!ok)
-                return false;
-        }
-        return db.exec(QStringLiteral("DELETE FROM ") + tabela
-                + QStringLiteral(" WHERE cod_prod IN (SELECT codigo FROM temp.sync_produtos);"
-                                 "DELETE FROM temp.sync_produtos;"),
-            erro);
-    };
-}
+// One child block: the back-office procedure that returns its rows, the back-office table it
+// reads them from (counted to find deletions) and the local table.
+struct BlocoFilho {
+    QString procedimento;
+    QString tabelaFB;
+    QString tabela;
+    QString cabecalho;
+    QString rotulo;
+    int timeoutMs = 120000;
+    QStringList colunas;
+    QVector<QPair<QString, T>> tipos;
+    QVariant status; // fixed value of the local status/flag column, when the table has one
+};
 
-QString Filhos(ContextoSync& c, const QString& procedimento, int timeoutMs, const QString& cabecalho,
-    const QString& rotulo, const QString& tabela, QStringList colunas,
-    const QVector<QPair<QString, T>>& tipos, const QVariant& status = {})
+// How the rows of a child block are written: over their own key, skipping rows whose product the
+// device does not hold.
+Descarga DescargaFilho(const BlocoFilho& b, const TabelaResultado& t)
 {
-    TabelaResultado t;
-    t.adiaLinhas = true;
-    QString erro = LeDescarga(c, SqlProcedimento(procedimento, c.data), timeoutMs, cabecalho, &t);
-    if (!erro.isEmpty())
-        return erro;
-    if (tabela == QLatin1String("tamanho_prod") && t.coluna(QStringLiteral("DETALHE")) >= 0)
+    QStringList colunas = b.colunas;
+    if (b.tabela == QLatin1String("tamanho_prod") && t.coluna(QStringLiteral("DETALHE")) >= 0)
         colunas << QStringLiteral("detalhe");
     QStringList parametros;
     for (const QString& col : colunas)
         parametros << u':' + col.toUpper();
     Descarga d;
-    d.cabecalho = cabecalho;
-    d.rotulo = rotulo;
-    d.bloco = BlocoDe(Filho(tabela, colunas, parametros), tipos);
+    d.cabecalho = b.cabecalho;
+    d.rotulo = b.rotulo;
+    d.bloco = BlocoDe(Filho(b.tabela, colunas, parametros), b.tipos);
     // :COD_PROD appears twice in the statement; one parameter, bound once.
     d.bloco.parametros.removeLast();
-    if (status.isValid())
+    if (b.status.isValid())
         Fixa(&d.bloco,
             colunas.contains(QStringLiteral("flag")) ? QStringLiteral("FLAG") : QStringLiteral("STATUS"),
-            status);
-    return GravaDescarga(c, d, t, SubstituiFilhosDe(c.dm.db, t, tabela));
+            b.status);
+    return d;
+}
+
+// The row count of a back-office table; -1 when it cannot be read.
+qint64 ContagemRemota(ContextoSync& c, const QString& tabelaFB, int timeoutMs)
+{
+    TabelaResultado contagem;
+    QString msg;
+    if (!remoto::OpenFB(c.dm, &contagem, &msg, QStringLiteral("select count(*) from ") + tabelaFB, timeoutMs)
+        || !msg.isEmpty())
+        return -1;
+    return contagem.linhas.first().value(0).toLongLong();
+}
+
+// The rows of a read filtered by date, written in one transaction that is kept only when the
+// device then holds `remotas` rows of `tabelaLocal` (no row deleted in the back office went
+// unnoticed); the log line is written then. False when the rows were not kept: a local failure in
+// *erro, or counts that differ (*erro empty: the block is to be read whole).
+bool GravaSeContagemConfere(ContextoSync& c, const TabelaResultado& t, const Bloco& b, const QString& rotulo,
+    const QString& tabelaLocal, qint64 remotas, QString* erro)
+{
+    Db& db = c.dm.db;
+    bool confere = false;
+    c.progresso.IniciaPasso(int(t.total()));
+    GravaBloco(db, t, b, c.progresso, erro, {}, [&](QString* e) {
+        bool ok = false;
+        const qint64 locais
+            = db.scalar(QStringLiteral("select count(*) from ") + tabelaLocal, &ok, e).toLongLong();
+        if (!ok)
+            return false;
+        confere = locais == remotas;
+        if (!confere && e)
+            e->clear();
+        return confere; // a count that differs rolls the rows back
+    });
+    if (confere)
+        c.progresso.RegistraContagem(rotulo, t.total(), Contagem::Atualizado);
+    return confere;
+}
+
+// A child block: with a last-run date, the rows changed since then, kept only when the device then
+// holds as many rows as the back office's table; otherwise (and on a first run) the whole block,
+// which replaces the local table.
+QString Filhos(ContextoSync& c, const BlocoFilho& b)
+{
+    Db& db = c.dm.db;
+    TabelaResultado t;
+    t.adiaLinhas = true;
+    if (!c.data.isEmpty()) {
+        // The back office's row count first: a row added there meanwhile only makes the counts
+        // differ, and the whole read that follows brings it. A count that cannot be read is taken
+        // as different.
+        const qint64 remotas = ContagemRemota(c, b.tabelaFB, b.timeoutMs);
+        QString erro = LeDescarga(c, SqlProcedimento(b.procedimento, c.data), b.timeoutMs, b.cabecalho, &t);
+        if (!erro.isEmpty())
+            return erro;
+        if (GravaSeContagemConfere(c, t, DescargaFilho(b, t).bloco, b.rotulo, b.tabela, remotas, &erro))
+            return {};
+        if (!erro.isEmpty())
+            return b.cabecalho + erro;
+        t = {};
+        t.adiaLinhas = true;
+    }
+    const QString erro
+        = LeDescarga(c, SqlProcedimento(b.procedimento, QString()), b.timeoutMs, b.cabecalho, &t);
+    if (!erro.isEmpty())
+        return erro;
+    return GravaDescarga(c, DescargaFilho(b, t), t,
+        [&db, &b](QString* e) { return db.exec(QStringLiteral("DELETE FROM ") + b.tabela, e); });
 }
 
 // "mm/dd/yyyy" for the date filter of the table reads; empty when the last-run date is empty or
@@ -195,35 +235,17 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
     t.adiaLinhas = true;
     QString msg;
     if (!filtro.isEmpty()) {
-        TabelaResultado contagem;
-        if (!remoto::OpenFB(
-                c.dm, &contagem, &msg, QStringLiteral("select count(*) from ") + v.tabelaFB, 120000)
-            || !msg.isEmpty())
+        const qint64 remotas = ContagemRemota(c, v.tabelaFB, 120000);
+        if (remotas < 0)
             return;
-        const qint64 remotas = contagem.linhas.first().value(0).toLongLong();
         const QString sql = sqlInteira + QStringLiteral(" where data_alt_reg>=") + u'\'' + filtro + u'\'';
         remoto::OpenFB(c.dm, &t, &msg, sql, 120000);
         if (!msg.isEmpty())
             return;
         // The filtered rows, and the count they leave here, checked before anything is kept.
-        bool confere = false;
-        c.progresso.IniciaPasso(int(t.total()));
         QString erro;
-        GravaBloco(db, t, v.bloco, c.progresso, &erro, {}, [&](QString* e) {
-            bool ok = false;
-            const qint64 locais
-                = db.scalar(QStringLiteral("select count(*) from ") + v.tabelaLocal, &ok, e).toLongLong();
-            if (!ok)
-                return false;
-            confere = locais == remotas;
-            if (!confere && e)
-                e->clear();
-            return confere; // a count that differs rolls the filtered rows back: the whole read follows
-        });
-        if (confere) {
-            c.progresso.RegistraContagem(v.rotulo, t.total(), Contagem::Atualizado);
+        if (GravaSeContagemConfere(c, t, v.bloco, v.rotulo, v.tabelaLocal, remotas, &erro))
             return;
-        }
         if (!erro.isEmpty())
             return;
         t = {};
@@ -326,10 +348,12 @@ QString AtualizaDadosProdutos(ContextoSync& c)
     c.progresso.AvancaGeral();
 
     if (edicaoN) {
-        erro = Filhos(c, QStringLiteral("app_cores_prod_select"), 120000,
-            QStringLiteral("Atualizando cores dos produtos \r\n\r\n"), QStringLiteral("Cores dos Produtos: "),
-            QStringLiteral("cores_prod"), { "cod_prod", "cod_cor", "codigo_cor", "cor_html", "nome" },
-            { { "COD_COR", T::Inteiro } });
+        erro = Filhos(c,
+            { QStringLiteral("app_cores_prod_select"), QStringLiteral("CORES_PROD"),
+                QStringLiteral("cores_prod"), QStringLiteral("Atualizando cores dos produtos \r\n\r\n"),
+                QStringLiteral("Cores dos Produtos: "), 120000,
+                { "cod_prod", "cod_cor", "codigo_cor", "cor_html", "nome" }, { { "COD_COR", T::Inteiro } },
+                {} });
         if (!erro.isEmpty())
             return erro;
     }
@@ -337,20 +361,23 @@ QString AtualizaDadosProdutos(ContextoSync& c)
     Tabelas(c);
 
     if (edicaoN) {
-        erro = Filhos(c, QStringLiteral("app_tamanho_prod_select"), 120000,
-            QStringLiteral("Atualizando tamanho dos produtos \r\n\r\n"), QStringLiteral("Tamanhos: "),
-            QStringLiteral("tamanho_prod"),
-            { "cod_prod", "autoinc", "tamanho", "preco_venda", "preco_venda_lj" },
-            { { "AUTOINC", T::Inteiro }, { "PRECO_VENDA", T::Moeda }, { "PRECO_VENDA_LJ", T::Moeda } });
+        erro = Filhos(c,
+            { QStringLiteral("app_tamanho_prod_select"), QStringLiteral("TAMANHO_PROD"),
+                QStringLiteral("tamanho_prod"), QStringLiteral("Atualizando tamanho dos produtos \r\n\r\n"),
+                QStringLiteral("Tamanhos: "), 120000,
+                { "cod_prod", "autoinc", "tamanho", "preco_venda", "preco_venda_lj" },
+                { { "AUTOINC", T::Inteiro }, { "PRECO_VENDA", T::Moeda }, { "PRECO_VENDA_LJ", T::Moeda } },
+                {} });
         if (!erro.isEmpty())
             return erro;
     }
     c.progresso.AvancaGeral();
 
-    erro = Filhos(c, QStringLiteral("app_estoque_detalhado_select"), 120000,
-        QStringLiteral("Atualizando estoque detalhado \r\n\r\n"), QStringLiteral("Estoque: "),
-        QStringLiteral("estoque_detalhado"), { "cod_prod", "cor", "tamanho", "quant", "status" },
-        { { "COR", T::Inteiro }, { "QUANT", T::Real } }, QStringLiteral("S"));
+    erro = Filhos(c,
+        { QStringLiteral("app_estoque_detalhado_select"), QStringLiteral("ESTOQUE_DETALHADO"),
+            QStringLiteral("estoque_detalhado"), QStringLiteral("Atualizando estoque detalhado \r\n\r\n"),
+            QStringLiteral("Estoque: "), 120000, { "cod_prod", "cor", "tamanho", "quant", "status" },
+            { { "COR", T::Inteiro }, { "QUANT", T::Real } }, QStringLiteral("S") });
     if (!erro.isEmpty())
         return erro;
     if (edicaoN && c.dm.versao_store_procedure >= kNivel2022)

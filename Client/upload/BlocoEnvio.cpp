@@ -17,13 +17,18 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 
+QString CabecalhoGravacaoLocal()
+{
+    return QStringLiteral("Gravando pedidos no aparelho \r\n\r\n");
+}
+
 bool ExecutaLocais(Db& db, const QVector<ComandoLocal>& comandos, QString* erro)
 {
     if (comandos.isEmpty())
         return true;
     Transaction t(db);
     if (!t.begun()) {
-        *erro = t.error();
+        *erro = CabecalhoGravacaoLocal() + t.error();
         return false;
     }
     for (const ComandoLocal& c : comandos) {
@@ -33,12 +38,12 @@ bool ExecutaLocais(Db& db, const QVector<ComandoLocal>& comandos, QString* erro)
         for (const auto& [nome, valor] : c.valores)
             q.bind(nome, valor);
         if (!q.exec()) {
-            *erro = q.error().isEmpty() ? db.lastError() : q.error();
+            *erro = CabecalhoGravacaoLocal() + (q.error().isEmpty() ? db.lastError() : q.error());
             return false; // the transaction rolls back
         }
     }
     if (!t.commit()) {
-        *erro = t.error();
+        *erro = CabecalhoGravacaoLocal() + t.error();
         return false;
     }
     return true;

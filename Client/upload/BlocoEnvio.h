@@ -26,8 +26,12 @@ struct ComandoLocal {
     QVector<QPair<QString, QVariant>> valores;
 };
 
-// Runs the statements (those with an empty text are skipped) in one local transaction; false with SQLite's
-// text when any fails (then none is kept).
+// The heading of the upload's failures on the device (a local read or write), put before the
+// database's own text: "Gravando pedidos no aparelho \r\n\r\n".
+QString CabecalhoGravacaoLocal();
+
+// Runs the statements (those with an empty text are skipped) in one local transaction; false with
+// the heading above and SQLite's text when any fails (then none is kept).
 bool ExecutaLocais(Db& db, const QVector<ComandoLocal>& comandos, QString* erro);
 
 // Back-office calls accepted so far in this process, and the fault switch of the upload tests:

@@ -4,6 +4,7 @@
 #include "common/Decimal.h"
 #include "common/Formatos.h"
 #include "common/SqlFB.h"
+#include "common/uUtil.h"
 #include "remote/TabelaResultado.h"
 #include "store/Db.h"
 #include "sync/GravaBloco.h"
@@ -23,6 +24,10 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kDica
     = QStringLiteral("\r\nSE TIVER ESTOQUE INSUFICIENTE REMOVA O ITEM DO PEDIDO EDITANDO O MESMO.\r\n");
 const QString kAplicativo = QStringLiteral("Talvora Vendas");
+// The context variable that carries an order's resend key into its header block. A back office
+// that knows it (docs/back-office.md) recognises a header sent again by it; one that does not
+// never reads it, and the block stays an ordinary one for it.
+const QString kVariavelChave = QStringLiteral("APP_CHAVE_ENVIO");
 const QDate kNivel2020(2020, 1, 24);
 const QDate kNivel2022(2022, 4, 10);
 
@@ -41,7 +46,7 @@ bool LeLinhas(Db& db, const QString& sql, QVector<Linha>* linhas, QString* erro)
         linhas->append(l);
     }
     if (!q.error().isEmpty()) {
-        *erro = q.error();
+        *erro = CabecalhoGravacaoLocal() + q.error();
         return false;
     }
     return true;
@@ -127,12 +132,15 @@ public:
     {
     }
 
+    // The steps in order; the first failure ends the upload with its message. Reservations of
+    // uploads that died go first, before anything is reserved again; once every line is sent the
+    // reservation id of this upload has done its work.
     QString Executa()
     {
         QString erro;
-        if (!Promove(&erro) || !Pedidos(&erro) || !ItensPedidos(&erro) || !CoresPedidos(&erro)
-            || !Vendas(&erro) || !ItensVendas(&erro) || !CoresVendas(&erro) || !Recebimentos(&erro)
-            || !Pendentes(&erro))
+        if (!reserva_.LiberaAbandonadas(&erro) || !Promove(&erro) || !Pedidos(&erro) || !ItensPedidos(&erro)
+            || !CoresPedidos(&erro) || !Vendas(&erro) || !ItensVendas(&erro) || !CoresVendas(&erro)
+            || !reserva_.Conclui(&erro) || !Recebimentos(&erro) || !Pendentes(&erro))
             return erro;
         return {};
     }
@@ -156,7 +164,7 @@ private:
             Query q(db_, QStringLiteral("SELECT codigo FROM clientes WHERE cliente_id = :cliente"));
             q.bind(QStringLiteral("cliente"), l.value("cod_cli"));
             if (!q.primeiroValor(&codigo)) {
-                *erro = q.error();
+                *erro = CabecalhoGravacaoLocal() + q.error();
                 return false;
             }
             Query u(db_,
@@ -166,19 +174,42 @@ private:
                 .bind(QStringLiteral("status"), QStringLiteral("U"))
                 .bind(QStringLiteral("pedido"), l.value("pedido_id"));
             if (!u.exec()) {
-                *erro = u.error();
+                *erro = CabecalhoGravacaoLocal() + u.error();
                 return false;
             }
         }
         return true;
     }
 
-    // Sends a header block; the number in *numero. False with the message on a refusal.
-    bool Cabecalho(const QString& retorno, const QString& select, qint64* numero, QString* erro)
+    // The order's resend key: the one it was saved with, or, for an order saved before the
+    // device had keys, a new one written to the device before the header carries it anywhere.
+    bool Chave(const Linha& p, QString* chave, QString* erro)
     {
-        const QString bloco = QStringList { QStringLiteral("Execute block"), retorno,
-            QStringLiteral(" as begin "), select, QStringLiteral("suspend;"), QStringLiteral("end") }
-                                  .join(kCrLf);
+        *chave = p.value("chave_envio").toString();
+        if (!chave->isEmpty())
+            return true;
+        *chave = uUtil::NovoGUID();
+        if (chave->isEmpty()) {
+            *erro = QStringLiteral("Não foi possível gerar a chave de envio do pedido.");
+            return false;
+        }
+        return ExecutaLocais(db_,
+            { { QStringLiteral("UPDATE pedidos SET chave_envio = :chave WHERE pedido_id = :id"),
+                { { QStringLiteral("chave"), *chave }, { QStringLiteral("id"), p.value("pedido_id") } } } },
+            erro);
+    }
+
+    // Sends a header block; the number in *numero. False with the message on a refusal. The block
+    // sets the order's resend key in a transaction context variable before the procedure runs.
+    bool Cabecalho(
+        const QString& retorno, const QString& chave, const QString& select, qint64* numero, QString* erro)
+    {
+        const QString bloco
+            = QStringList { QStringLiteral("Execute block"), retorno, QStringLiteral(" as begin "),
+                  QStringLiteral("vnumero = rdb$set_context('USER_TRANSACTION', ") + SqlTexto(kVariavelChave)
+                      + QStringLiteral(", ") + SqlTexto(chave) + QStringLiteral(");"),
+                  select, QStringLiteral("suspend;"), QStringLiteral("end") }
+                  .join(kCrLf);
         TabelaResultado t;
         QString msg;
         remoto::OpenFB(dm_, &t, &msg, bloco, 20000);
@@ -225,7 +256,8 @@ private:
         p_.RegistraContagem(QStringLiteral("pedidos: "), pedidos.size(), Contagem::Incluido);
         for (const Linha& p : pedidos) {
             const qint64 id = p.value("pedido_id").toLongLong();
-            if (!reserva_.Reserva(id, false, erro))
+            QString chave;
+            if (!Chave(p, &chave, erro) || !reserva_.Reserva(id, false, erro))
                 return false;
             QString forma = p.value("forma_pagto").toString();
             if (forma == QLatin1String("10"))
@@ -246,7 +278,7 @@ private:
                                     : QStringLiteral("app_pedido_insert"))
                 + u'(' + args.join(u',') + QStringLiteral(") into vnumero;");
             qint64 numero = 0;
-            if (!Cabecalho(QStringLiteral("returns (vnumero int)"), select, &numero, erro)) {
+            if (!Cabecalho(QStringLiteral("returns (vnumero int)"), chave, select, &numero, erro)) {
                 reserva_.Limpa();
                 *erro = QStringLiteral("Incluir Pedido ") + *erro;
                 return false;
@@ -389,7 +421,8 @@ private:
         p_.RegistraContagem(QStringLiteral("Vendas: "), vendas.size(), Contagem::Incluido);
         for (const Linha& v : vendas) {
             const qint64 id = v.value("pedido_id").toLongLong();
-            if (!reserva_.Reserva(id, true, erro))
+            QString chave;
+            if (!Chave(v, &chave, erro) || !reserva_.Reserva(id, true, erro))
                 return false;
             QString forma = v.value("forma_pagto").toString();
             if (forma.isEmpty())
@@ -407,7 +440,8 @@ private:
                                     : QStringLiteral("app_nota_publ_insert"))
                 + u'(' + args.join(u',') + QStringLiteral(") into vnumero;");
             qint64 numero = 0;
-            if (!Cabecalho(QStringLiteral("returns (vnumero int, vid_baixa int)"), select, &numero, erro)) {
+            if (!Cabecalho(
+                    QStringLiteral("returns (vnumero int, vid_baixa int)"), chave, select, &numero, erro)) {
                 reserva_.Limpa();
                 *erro = QStringLiteral("Incluir Venda ") + *erro;
                 return false;
@@ -520,8 +554,12 @@ private:
     // 11. Quantities on pending back-office orders.
     bool Pendentes(QString* erro)
     {
-        if (dm_.BASE_DADOS == u'S')
-            return db_.exec(QStringLiteral("delete from pedido_pend "), erro);
+        if (dm_.BASE_DADOS == u'S') {
+            if (db_.exec(QStringLiteral("delete from pedido_pend "), erro))
+                return true;
+            *erro = CabecalhoGravacaoLocal() + *erro;
+            return false;
+        }
         if (!nivelLinhas())
             return true;
         TabelaResultado t;
@@ -542,12 +580,16 @@ private:
             { { QStringLiteral("COR"), TipoParametro::Inteiro },
                 { QStringLiteral("QUANT"), TipoParametro::Real } });
         Fixa(&b, QStringLiteral("FLAG"), QStringLiteral("S"));
-        return GravaBloco(
-            db_, t, b, p_, erro,
-            [this](QString* e) { return db_.exec(QStringLiteral("update pedido_pend set flag = 'N' "), e); },
-            [this](QString* e) {
-                return db_.exec(QStringLiteral("delete from pedido_pend where flag = 'N' "), e);
-            });
+        if (GravaBloco(
+                db_, t, b, p_, erro,
+                [this](
+                    QString* e) { return db_.exec(QStringLiteral("update pedido_pend set flag = 'N' "), e); },
+                [this](QString* e) {
+                    return db_.exec(QStringLiteral("delete from pedido_pend where flag = 'N' "), e);
+                }))
+            return true;
+        *erro = CabecalhoGravacaoLocal() + *erro;
+        return false;
     }
 
     TDMConta& dm_;

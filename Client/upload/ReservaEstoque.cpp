@@ -23,6 +23,35 @@ const QString kDica
 const QString kPurga
     = QStringLiteral("delete from reserva_estoque where data_hora<=CAST('TODAY' AS DATE)-2;");
 
+bool Registra(Db& db, const QString& guid, QString* erro)
+{
+    Query q(db, QStringLiteral("INSERT OR IGNORE INTO reservas_envio (guid) VALUES (:guid)"));
+    q.bind(QStringLiteral("guid"), guid);
+    if (q.exec())
+        return true;
+    *erro = q.error();
+    return false;
+}
+
+bool Esquece(Db& db, const QString& guid, QString* erro)
+{
+    Query q(db, QStringLiteral("DELETE FROM reservas_envio WHERE guid = :guid"));
+    q.bind(QStringLiteral("guid"), guid);
+    if (q.exec())
+        return true;
+    *erro = q.error();
+    return false;
+}
+
+// The clean-up statement of one reservation id; true when the back office accepted it.
+bool ApagaNoBackOffice(TDMConta& dm, const QString& guid)
+{
+    QString msg;
+    return remoto::ExecFB(
+               dm, &msg, QStringLiteral("DELETE FROM RESERVA_ESTOQUE WHERE GUID=") + SqlTexto(guid), 5000)
+        && msg.isEmpty();
+}
+
 } // namespace
 
 ReservaEstoque::ReservaEstoque(TDMConta& dm, ProgressoSync& progresso)
@@ -37,8 +66,15 @@ bool ReservaEstoque::Reserva(qint64 pedidoId, bool venda, QString* msg)
     if (!aplica_)
         return true;
     if (!temId()) {
+        // Recorded before any block goes: a run that dies from here on leaves the id on the device.
         const QString guid = uUtil::NovoGUID();
-        id_ = guid.isEmpty() ? QStringLiteral("''") : SqlTexto(guid);
+        QString erro;
+        if (!Registra(dm_.db, guid, &erro)) {
+            *msg = CabecalhoGravacaoLocal() + erro;
+            return false;
+        }
+        guid_ = guid;
+        id_ = SqlTexto(guid);
     }
 
     bool& primeira = venda ? primeiraVendas_ : primeiraPedidos_;
@@ -110,8 +146,46 @@ void ReservaEstoque::Limpa()
 {
     if (!temId())
         return;
-    QString msg;
-    remoto::ExecFB(dm_, &msg, QStringLiteral("DELETE FROM RESERVA_ESTOQUE WHERE GUID=") + id_, 5000);
+    if (ApagaNoBackOffice(dm_, guid_)) {
+        QString erro;
+        Esquece(dm_.db, guid_, &erro); // a failure here only repeats the delete next time
+    }
+}
+
+bool ReservaEstoque::LiberaAbandonadas(QString* msg)
+{
+    QStringList ids;
+    {
+        Query q(dm_.db, QStringLiteral("SELECT guid FROM reservas_envio ORDER BY guid"));
+        while (q.next())
+            ids << q.value(0).toString();
+        if (!q.error().isEmpty()) {
+            *msg = CabecalhoGravacaoLocal() + q.error();
+            return false;
+        }
+    }
+    for (const QString& guid : ids) {
+        if (!ApagaNoBackOffice(dm_, guid))
+            continue; // kept: the next upload tries again
+        QString erro;
+        if (!Esquece(dm_.db, guid, &erro)) {
+            *msg = CabecalhoGravacaoLocal() + erro;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReservaEstoque::Conclui(QString* msg)
+{
+    if (!temId())
+        return true;
+    QString erro;
+    if (!Esquece(dm_.db, guid_, &erro)) {
+        *msg = CabecalhoGravacaoLocal() + erro;
+        return false;
+    }
+    return true;
 }
 
 void ReservaEstoque::VoltaEdicao(qint64 pedidoId)

@@ -4,6 +4,13 @@
 // sale is reserved per product, colour and size in RESERVA_ESTOQUE before its header is sent;
 // the back office's trigger refuses a reservation beyond the free stock. One reservation id (a
 // quoted GUID) serves a whole upload; the `_v2` item and colour procedures receive it last.
+//
+// An upload that dies (a flat battery, a lost network, a process killed by the system) must not
+// leave its reservations holding stock until the back office's two-day purge: the id is written
+// to the device (table reservas_envio) before the first reservation block is sent, and the next
+// upload, before it reserves anything, deletes that id's rows in the back office and forgets the
+// id only once the delete was accepted. An upload that sent all its lines forgets its id without
+// deleting anything: the rows of its numbered orders stay for the back office's procedures.
 
 #include <QString>
 
@@ -28,8 +35,18 @@ public:
     // order back to editing.
     bool Reserva(qint64 pedidoId, bool venda, QString* msg);
 
-    // Removes every reservation of this upload (its result is ignored).
+    // Removes every reservation of this upload. Its result does not stop the upload; the id is
+    // forgotten on the device once the back office accepted the delete.
     void Limpa();
+
+    // Deletes in the back office the reservations of earlier uploads recorded on the device and
+    // forgets each id whose delete was accepted (an id the back office did not delete stays for
+    // the next upload). False only when the device's record cannot be read.
+    bool LiberaAbandonadas(QString* msg);
+
+    // This upload sent every line its reservations stood for: its id is forgotten on the device,
+    // and its rows stay in the back office.
+    bool Conclui(QString* msg);
 
     // Puts order `pedidoId` that is still 'U' back to 'I' with its local customer id.
     void VoltaEdicao(qint64 pedidoId);
@@ -39,6 +56,7 @@ private:
     ProgressoSync& progresso_;
     bool aplica_ = false;
     QString id_ = QStringLiteral("null");
+    QString guid_; // the id as the device records it (without quotes)
     bool primeiraPedidos_ = true;
     bool primeiraVendas_ = true;
 };

@@ -4,9 +4,9 @@
 
 #include "customers/CadastroCliente.h"
 
+#include "common/Clock.h"
 #include "customers/ConsultaCnpj.h"
 #include "customers/ListasEscolha.h"
-#include "common/Clock.h"
 #include "order/OrderFixture.h"
 
 namespace vendas::teste_pedido {
@@ -177,6 +177,20 @@ TEST_F(BancoPedido, DocumentoJaCadastradoSoQuandoEDeOutroCliente)
         QStringLiteral("CLIENTE JÁ CADASTRADO!!\r\nGAMA\r\nCLIENTE BLOQUADO!\r\nMOTIVO: DEVE 3 DUPLICATAS"));
     ASSERT_TRUE(ProcuraDocumento(dm, QStringLiteral("529.982.247-25"), QString(), &c, &erro));
     EXPECT_FALSE(c.registrado);
+    // The digits decide, as in the back office: the same document typed without its mask, or a
+    // stored document without one, is the same customer.
+    ASSERT_TRUE(ProcuraDocumento(dm, QStringLiteral("11222333000181"), QString(), &c, &erro));
+    EXPECT_TRUE(c.registrado);
+    EXPECT_EQ(c.clienteId, 1);
+    Sql(dm.db,
+        QStringLiteral("insert into clientes (cliente_id, codigo, nome, cnpj_cpf, cidade, uf, func_cadastro,"
+                       " mala_direta) values (4, null, 'DELTA', '52998224725', 'X', 'SP', 1, 'S')"));
+    ASSERT_TRUE(ProcuraDocumento(dm, QStringLiteral("529.982.247-25"), QString(), &c, &erro));
+    EXPECT_TRUE(c.registrado);
+    EXPECT_EQ(c.clienteId, 4);
+    ASSERT_TRUE(
+        ProcuraDocumento(dm, QStringLiteral("529.982.247-25"), QStringLiteral("52998224725"), &c, &erro));
+    EXPECT_FALSE(c.registrado) << "o próprio cliente em edição";
 }
 
 TEST_F(BancoPedido, ListasDeEscolha)

@@ -712,6 +712,31 @@ TEST_F(QuantidadeTeste, LinhaExistenteSemTamanhoNoCatalogoSomaPeloProduto)
     EXPECT_DOUBLE_EQ(EstoqueLinhaPedido(dm, QStringLiteral("SUMIU"), QVariant(), QVariant(), 4), 4);
 }
 
+// A saved order reopened for editing: its saved copy leaves the figures, its working copy stays
+// where the order being edited counts. Here the saved order holds 1 of product 100, colour 1, P.
+TEST_F(QuantidadeTeste, PedidoReabertoNaoContaContraSiMesmo)
+{
+    auto figuras = [this] {
+        MemTable livre, cores, tamanhos;
+        EXPECT_TRUE(GetProdutos(dm, QStringLiteral("100"), 0, &livre));
+        EXPECT_TRUE(GetProdutoCor(dm, QStringLiteral("100"), &cores));
+        EXPECT_TRUE(
+            GetProdutoTamanho(dm, QStringLiteral("100"), 1, QString(), QStringLiteral("1"), &tamanhos));
+        return QVector<double> { livre.real(0, QStringLiteral("ESTOQUE_ATUAL")),
+            cores.real(0, QStringLiteral("ESTOQUE")), tamanhos.real(0, QStringLiteral("ESTOQUE")),
+            EstoqueLinhaPedido(dm, QStringLiteral("100"), 1, QStringLiteral("P"), 6) };
+    };
+    InsereConta(dm.db);
+    const QVector<double> novo = figuras();
+    EXPECT_EQ(novo, (QVector<double> { 50 + 3 - 2 - 1 - 8, 10 + 3 - 2 - 1, 10 + 3 - 1 - 2, 10 + 6 - 8 }));
+    // The same working lines as the reopened copy of the saved order: every figure gains its 1.
+    const QString reaberto = dm.db.scalar(QStringLiteral("select max(pedido_id) from pedidos")).toString();
+    ASSERT_TRUE(dm.db.exec(QStringLiteral("update conta set pedido_id = ") + reaberto));
+    const QVector<double> edicao = figuras();
+    for (int i = 0; i < novo.size(); ++i)
+        EXPECT_DOUBLE_EQ(edicao[i], novo[i] + 1) << "figura " << i;
+}
+
 TEST_F(QuantidadeTeste, LinhaExistenteComFalhaDaZero)
 {
     dm.Desconecta();

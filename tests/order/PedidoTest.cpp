@@ -161,6 +161,38 @@ TEST_F(SetPedidoTeste, ReabertoMantemIdPerdeNumeroETrocaAsLinhas)
         1);
 }
 
+// The resend key: two orders alike in everything and saved in the same second get keys of their
+// own; a reopened order saved again keeps its key (the back office may hold a header of it).
+TEST_F(SetPedidoTeste, CadaPedidoTemSuaChaveDeEnvioEOReabertoGuardaAMesma)
+{
+    auto salva = [this](const QVariantMap& conta) {
+        InsereConta(dm.db, conta);
+        InsereItem(dm.db, Item { QStringLiteral("100"), 2, 10, 1, QStringLiteral("P") });
+        ResultadoPedido r;
+        EXPECT_EQ(SetPedido(dm, &r, true), QString());
+        return r.pedidoId;
+    };
+    auto chave = [this](int id) {
+        return Escalar(dm.db, QStringLiteral("SELECT chave_envio FROM pedidos WHERE pedido_id = :id"),
+            { { QStringLiteral("id"), id } })
+            .toString();
+    };
+    const int a = salva({});
+    const int b = salva({});
+    EXPECT_EQ(Escalar(dm.db, QStringLiteral("SELECT count(DISTINCT data_alt_reg) FROM pedidos")).toInt(), 1)
+        << "o relógio fixo dá o mesmo segundo aos dois";
+    const QString chaveA = chave(a);
+    EXPECT_EQ(chaveA.size(), 38) << chaveA.toStdString();
+    EXPECT_NE(chaveA, chave(b));
+    EXPECT_EQ(salva({ { QStringLiteral("pedido_id"), a } }), a);
+    EXPECT_EQ(chave(a), chaveA);
+    // An order saved before the device had keys gets one when it is saved again.
+    ASSERT_TRUE(
+        dm.db.exec(QStringLiteral("UPDATE pedidos SET chave_envio = NULL WHERE pedido_id = %1").arg(b)));
+    EXPECT_EQ(salva({ { QStringLiteral("pedido_id"), b } }), b);
+    EXPECT_EQ(chave(b).size(), 38);
+}
+
 TEST_F(SetPedidoTeste, FotoDaLinhaVaiParaOCatalogoSoQuandoExiste)
 {
     Sql(dm.db, QStringLiteral("UPDATE produtos SET foto = x'AA' WHERE codigo = '200'"));

@@ -516,6 +516,58 @@ TEST_F(EnviaPedidosPilha, ReservaRecusadaVoltaParaEdicaoEDepoisSegue)
         b.local(QStringLiteral("select numero from pedidos where pedido_id = %1").arg(idB)).isEmpty());
 }
 
+// Two orders alike in every argument and saved in the same second are two orders: each carries its
+// own resend key (given at save time), and the back office tells them apart by it.
+TEST_F(EnviaPedidosPilha, PedidosIguaisSalvosNoMesmoSegundoTemNumerosELinhasProprios)
+{
+    Pedido p;
+    p.itens = Itens(2, 3, 10);
+    const qint64 a1 = a.Grava(p);
+    const qint64 a2 = a.Grava(p);
+    ASSERT_TRUE(
+        a.dm.db.exec(QStringLiteral("update pedidos set data_alt_reg = (select min(data_alt_reg) from"
+                                    " pedidos), chave_envio = '{' || upper(hex(randomblob(16))) || '}'")));
+    ASSERT_EQ(
+        a.local("select count(distinct data_alt_reg) || '/' || count(distinct chave_envio) from pedidos"),
+        "1/2");
+    ASSERT_EQ(a.Envia(), QString()) << a.log.toStdString();
+    EXPECT_NE(numero(a1), numero(a2));
+    EXPECT_EQ(a.fb("select count(*) from pedido where imei = '" + a.imei + "'"), "2");
+    ConfereNoBackOffice(a1);
+    ConfereNoBackOffice(a2);
+    for (qint64 id : { a1, a2 })
+        EXPECT_EQ(a.fb("select chave_app from pedido where numero = " + numero(id)),
+            a.local(QStringLiteral("select chave_envio from pedidos where pedido_id = %1").arg(id)));
+}
+
+// A header stored by an app that sent no key, whose reply was lost: the device, now with keys,
+// sends it again with one, and gets the first number (the back office recognises it the old way
+// and keeps the key from then on).
+TEST_F(EnviaPedidosPilha, CabecalhoDeUmAppSemChaveAindaRecebeOPrimeiroNumero)
+{
+    Pedido p;
+    p.itens = Itens(1, 1, 12);
+    const qint64 id = a.Grava(p);
+    InterrompeEnvioApos(2); // the reservation block, then the header: its reply lost
+    ASSERT_EQ(a.Envia(), TextoEnvioInterrompido());
+    InterrompeEnvioApos(0);
+    const QString primeiro = a.fb("select numero from pedido where imei = '" + a.imei + "'");
+    ASSERT_FALSE(primeiro.isEmpty());
+    QString msg;
+    ASSERT_TRUE(a.exec("update pedido set chave_app = null where numero = " + primeiro, &msg))
+        << msg.toStdString();
+    ASSERT_TRUE(a.dm.db.exec(QStringLiteral("update pedidos set chave_envio = null")));
+
+    ASSERT_EQ(a.Envia(), QString()) << a.log.toStdString();
+    EXPECT_EQ(numero(id), primeiro);
+    EXPECT_EQ(a.fb("select count(*) from pedido where imei = '" + a.imei + "'"), "1");
+    const QString chave
+        = a.local(QStringLiteral("select chave_envio from pedidos where pedido_id = %1").arg(id));
+    EXPECT_EQ(chave.size(), 38);
+    EXPECT_EQ(a.fb("select chave_app from pedido where numero = " + primeiro), chave);
+    ConfereNoBackOffice(id);
+}
+
 // Edition, procedure level and reservation switch: what reaches the back office.
 struct CasoEdicao {
     const char* nome;

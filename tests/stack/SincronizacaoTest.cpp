@@ -272,6 +272,96 @@ TEST(Sincronizacao, MudancasNoBackOfficeChegamEOResto_Fica)
     ConfereTabelas(d, e, QStringLiteral("n"));
 }
 
+// ---- Child rows under both contracts of the download -----------------------------------------
+
+// The sample returns every colour, size and stock row of a changed product; a back office may
+// instead return only the child rows changed since the date. Either way the device must end
+// with exactly the back office's rows: a row that came is written over its own key, the
+// product's other rows stay, and rows deleted there (one, or all of a product) disappear.
+struct ContratoFilhos {
+    const char* nome;
+    bool soAlteradas; // the stock procedure returns only the stock rows changed since the date
+};
+
+class FilhosDoProduto : public ::testing::TestWithParam<ContratoFilhos> { };
+
+TEST_P(FilhosDoProduto, SeguemOBackOfficeSemPerderOsOutros)
+{
+    const ContratoFilhos c = GetParam();
+    EmpresaTeste e(QStringLiteral("n"));
+    ASSERT_TRUE(e.ok()) << e.erro().toStdString();
+    if (c.soAlteradas) {
+        e.Executa(
+            "alter procedure app_estoque_detalhado_select (data varchar(40)) returns (cod_prod varchar(14),"
+            " cor integer, tamanho varchar(3), quant numeric(15,4)) as declare desde date; begin"
+            " desde = app_desde(data); for select e.cod_prod, e.cor, e.tamanho, e.quant from"
+            " estoque_detalhado e where coalesce(e.data_alt_reg, date '1900-01-01') >= :desde"
+            " order by e.cod_prod, e.cor, e.tamanho into :cod_prod, :cor, :tamanho, :quant do suspend; end");
+        e.Executa("update estoque_detalhado set data_alt_reg = date '2020-01-01'");
+    }
+    DispositivoTeste d(e);
+    ASSERT_TRUE(d.ok()) << d.erro().toStdString();
+    ASSERT_TRUE(d.Sincroniza().sucesso) << d.log.toStdString();
+
+    // Two products with four stock rows or more, and one whose colours go.
+    const QStringList produtos = e.Linhas("select first 3 cod_prod from estoque_detalhado group by cod_prod "
+                                          "having count(*) >= 4 order by cod_prod");
+    ASSERT_EQ(produtos.size(), 3);
+    const QString alterado = produtos[0], todos = produtos[1], semCor = produtos[2];
+    auto linhasDe = [&d](const QString& p) {
+        return d.Um("select count(*) from estoque_detalhado where cod_prod = '" + p + "'").toInt();
+    };
+    const int linhas = linhasDe(alterado);
+    ASSERT_GE(linhas, 4);
+    const QString umaLinha = "cod_prod = '" + alterado
+        + "' and cor = (select min(cor) from estoque_detalhado where cod_prod = '" + alterado
+        + "') and tamanho = (select min(tamanho) from estoque_detalhado where cod_prod = '" + alterado
+        + "' and cor = (select min(cor) from estoque_detalhado where cod_prod = '" + alterado + "'))";
+
+    // One stock row changes: only it comes (or the product's whole set); the others stay.
+    e.Executa("update estoque_detalhado set quant = 777, data_alt_reg = current_date where " + umaLinha);
+    ASSERT_TRUE(d.Sincroniza().sucesso) << d.log.toStdString();
+    EXPECT_EQ(linhasDe(alterado), linhas);
+    EXPECT_EQ(d.Um("select cast(quant as integer) from estoque_detalhado where " + umaLinha), "777");
+    if (c.soAlteradas) {
+        EXPECT_TRUE(d.log.contains("Estoque: 1 registro atualizado.")) << d.log.toStdString();
+    }
+    // Twice: the rows stay when nothing changed, and the counts agreeing, nothing is read whole.
+    ASSERT_TRUE(d.Sincroniza().sucesso) << d.log.toStdString();
+    EXPECT_EQ(linhasDe(alterado), linhas);
+    // (Moving every stock row's date to the past marked every product changed: the sample then
+    // sends all colours and sizes, rightly.)
+    const QStringList tabelas = c.soAlteradas
+        ? QStringList { "estoque_detalhado" }
+        : QStringList { "estoque_detalhado", "cores_prod", "tamanho_prod" };
+    for (const QString& t : tabelas) {
+        const QString total = d.Um(QStringLiteral("select count(*) from %1").arg(t));
+        EXPECT_FALSE(d.log.contains(QStringLiteral(": %1 registros atualizados.").arg(total)))
+            << t.toStdString() << "\n"
+            << d.log.toStdString();
+    }
+
+    // One row of a product, all rows of another, and a product colour go in the back office.
+    e.Executa("delete from estoque_detalhado where " + umaLinha);
+    e.Executa("delete from estoque_detalhado where cod_prod = '" + todos + "'");
+    const QString cor = e.Linhas("select first 1 cod_cor from cores_prod where cod_prod = '" + semCor
+                             + "' order by cod_cor")
+                            .value(0);
+    ASSERT_FALSE(cor.isEmpty());
+    e.Executa("delete from cores_prod where cod_prod = '" + semCor + "' and cod_cor = " + cor);
+    ASSERT_TRUE(d.Sincroniza().sucesso) << d.log.toStdString();
+    EXPECT_EQ(linhasDe(alterado), linhas - 1);
+    EXPECT_EQ(linhasDe(todos), 0);
+    EXPECT_EQ(
+        d.Um("select count(*) from cores_prod where cod_prod = '" + semCor + "' and cod_cor = " + cor), "0");
+    ConfereTabelas(d, e, QStringLiteral("n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Contratos, FilhosDoProduto,
+    ::testing::Values(ContratoFilhos { "todosOsFilhosDoProdutoAlterado", false },
+        ContratoFilhos { "soAsLinhasAlteradas", true }),
+    [](const auto& i) { return std::string(i.param.nome); });
+
 // ---- A stage's back-office call fails, at each stage in turn ---------------------------------
 
 struct Falha {
