@@ -3,14 +3,14 @@
 // settings promise (never early; late only by a margin a loaded machine may add), and the fault
 // mode against the exact byte count.
 
+#include "support/EnlaceTeste.h"
+
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -148,40 +148,12 @@ private:
 };
 
 // The shaper between the test and `destino`, with these options.
-class Enlace {
+class Enlace : public vendas::teste::EnlaceTeste {
 public:
     Enlace(int destino, const QStringList& opcoes)
+        : EnlaceTeste(QStringLiteral(VENDAS_ENLACE), destino, opcoes)
     {
-        p_.start(QStringLiteral(VENDAS_ENLACE),
-            QStringList { QStringLiteral("--destino"), QStringLiteral("127.0.0.1:%1").arg(destino),
-                QStringLiteral("--vida"), QStringLiteral("60") }
-                + opcoes);
-        if (p_.waitForReadyRead(10000)) {
-            const auto m = QRegularExpression(QStringLiteral("^escutando 127\\.0\\.0\\.1:(\\d+)"))
-                               .match(QString::fromUtf8(p_.readLine()));
-            porta_ = m.hasMatch() ? m.captured(1).toInt() : 0;
-        }
     }
-    ~Enlace()
-    {
-        p_.terminate();
-        if (!p_.waitForFinished(5000))
-            p_.kill();
-        p_.waitForFinished(5000);
-    }
-    int porta() const { return porta_; }
-    // The counters line the shaper prints on SIGUSR1.
-    QString Contadores()
-    {
-        ::kill(pid_t(p_.processId()), SIGUSR1);
-        for (int i = 0; i < 50 && !p_.canReadLine(); ++i)
-            p_.waitForReadyRead(100);
-        return QString::fromUtf8(p_.readLine()).trimmed();
-    }
-
-private:
-    QProcess p_;
-    int porta_ = 0;
 };
 
 // --- delay ------------------------------------------------------------------------------------
