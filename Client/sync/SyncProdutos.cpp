@@ -13,7 +13,6 @@
 #include "sync/AtualizaDados.h"
 #include "sync/Descarga.h"
 #include "sync/ProgressoSync.h"
-#include "sync/Remoto.h"
 
 #include <QDate>
 #include <QSet>
@@ -160,6 +159,21 @@ QString Filhos(ContextoSync& c, const QString& procedimento, int timeoutMs, cons
     return GravaDescarga(c, d, t, SubstituiFilhosDe(c.dm.db, t, tabela));
 }
 
+// The queries of the table reads, the same when read ahead (AntecipaProdutos).
+QString SqlInteira(const QString& tabelaFB)
+{
+    return QStringLiteral("select * from ") + tabelaFB;
+}
+QString SqlContagem(const QString& tabelaFB)
+{
+    return QStringLiteral("select count(*) from ") + tabelaFB;
+}
+QString SqlFiltrada(const QString& tabelaFB, const QString& filtro)
+{
+    return SqlInteira(tabelaFB) + QStringLiteral(" where data_alt_reg>=") + u'\'' + filtro + u'\'';
+}
+const char* const kSqlProducao = "select * from ESTOQUE_DETALHADO_PROC_SO_OP('*') order by cod_prod,tamanho";
+
 // "mm/dd/yyyy" for the date filter of the table reads; empty when the last-run date is empty or
 // not a date (the table is then read whole).
 QString DataFiltro(const QString& data)
@@ -188,7 +202,7 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
     const QString marca = QStringLiteral("update ") + v.tabelaLocal + QStringLiteral(" SET FLAG2='E' ");
     const QString varre
         = QStringLiteral("DELETE FROM ") + v.tabelaLocal + QStringLiteral(" WHERE FLAG2='E' ");
-    const QString sqlInteira = QStringLiteral("select * from ") + v.tabelaFB;
+    const QString sqlInteira = SqlInteira(v.tabelaFB);
     Descarga d { sqlInteira, 120000, QString(), v.rotulo, v.bloco };
 
     TabelaResultado t;
@@ -196,13 +210,11 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
     QString msg;
     if (!filtro.isEmpty()) {
         TabelaResultado contagem;
-        if (!remoto::OpenFB(
-                c.dm, &contagem, &msg, QStringLiteral("select count(*) from ") + v.tabelaFB, 120000)
-            || !msg.isEmpty())
+        LeAntecipada(c, SqlContagem(v.tabelaFB), 120000, &contagem, &msg);
+        if (!msg.isEmpty() || contagem.linhas.isEmpty())
             return;
         const qint64 remotas = contagem.linhas.first().value(0).toLongLong();
-        const QString sql = sqlInteira + QStringLiteral(" where data_alt_reg>=") + u'\'' + filtro + u'\'';
-        remoto::OpenFB(c.dm, &t, &msg, sql, 120000);
+        LeAntecipada(c, SqlFiltrada(v.tabelaFB, filtro), 120000, &t, &msg);
         if (!msg.isEmpty())
             return;
         // The filtered rows, and the count they leave here, checked before anything is kept.
@@ -229,7 +241,7 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
         t = {};
         t.adiaLinhas = true;
     }
-    remoto::OpenFB(c.dm, &t, &msg, sqlInteira, 120000);
+    LeAntecipada(c, sqlInteira, 120000, &t, &msg);
     if (!msg.isEmpty())
         return;
     GravaDescarga(
@@ -285,8 +297,7 @@ void Producao(ContextoSync& c)
     TabelaResultado t;
     t.adiaLinhas = true;
     QString msg;
-    remoto::OpenFB(c.dm, &t, &msg,
-        QStringLiteral("select * from ESTOQUE_DETALHADO_PROC_SO_OP('*') order by cod_prod,tamanho"), 120000);
+    LeAntecipada(c, QString::fromLatin1(kSqlProducao), 120000, &t, &msg);
     if (!msg.isEmpty())
         return;
     Descarga d;
@@ -306,6 +317,34 @@ void Producao(ContextoSync& c)
 }
 
 } // namespace
+
+void AntecipaProdutos(ContextoSync& c)
+{
+    const bool edicaoN = c.dm.BASE_DADOS == u'N';
+    using L = Antecipacao::Leitura;
+    QVector<L> l { { SqlProcedimento(QStringLiteral("app_produtos_select"), c.data), 100000 },
+        { SqlProcedimento(QStringLiteral("app_cores_select"), c.data), 60000 } };
+    if (edicaoN)
+        l << L { SqlProcedimento(QStringLiteral("app_cores_prod_select"), c.data), 120000 };
+    // The table reads as Varre makes them: the count and the filtered rows, or the whole table.
+    const QString filtro = DataFiltro(c.data);
+    const QStringList tabelas = edicaoN
+        ? QStringList { QStringLiteral("CODIGO_BARRA_PROD"), QStringLiteral("tamanho_antigos") }
+        : c.dm.BASE_DADOS == u'S' ? QStringList { QStringLiteral("PROMOCAO") }
+                                  : QStringList();
+    for (const QString& tabela : tabelas) {
+        if (filtro.isEmpty())
+            l << L { SqlInteira(tabela), 120000 };
+        else
+            l << L { SqlContagem(tabela), 120000, false } << L { SqlFiltrada(tabela, filtro), 120000 };
+    }
+    if (edicaoN)
+        l << L { SqlProcedimento(QStringLiteral("app_tamanho_prod_select"), c.data), 120000 };
+    l << L { SqlProcedimento(QStringLiteral("app_estoque_detalhado_select"), c.data), 120000 };
+    if (edicaoN && c.dm.versao_store_procedure >= kNivel2022)
+        l << L { QString::fromLatin1(kSqlProducao), 120000 };
+    Antecipa(c, l);
+}
 
 QString AtualizaDadosProdutos(ContextoSync& c)
 {
