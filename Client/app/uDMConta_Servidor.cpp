@@ -19,6 +19,7 @@ void ServidorCentral::OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, c
         LeituraFB& l = (*leituras)[i];
         l.tabela = TabelaResultado();
         l.tabela.adiaLinhas = l.adiaLinhas;
+        l.resultado = false;
         if (opcoes.desiste && *opcoes.desiste)
             l.msg = QStringLiteral("Operação cancelada.");
         else

@@ -302,6 +302,7 @@ void ServidorMiddleware::OpenFBVarios(
         tarefas.append([&, i, leitura = &(*leituras)[i]](GatewayMiddleware::Canal& canal) {
             leitura->tabela = TabelaResultado();
             leitura->tabela.adiaLinhas = leitura->adiaLinhas;
+            leitura->resultado = false;
             if (opcoes.desiste && *opcoes.desiste)
                 leitura->msg = QStringLiteral("Operação cancelada.");
             else

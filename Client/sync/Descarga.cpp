@@ -13,7 +13,7 @@ QString SqlProcedimento(const QString& procedimento, const QString& data)
     return QStringLiteral("select * from ") + procedimento + u'(' + SqlTexto(data) + u')';
 }
 
-Antecipacao::Antecipacao(TDMConta& dm, const QVector<Leitura>& leituras)
+Antecipacao::Antecipacao(TDMConta& dm, const QVector<Leitura>& leituras, int paralelas)
 {
     for (const Leitura& l : leituras) {
         LeituraFB f;
@@ -24,9 +24,9 @@ Antecipacao::Antecipacao(TDMConta& dm, const QVector<Leitura>& leituras)
     }
     prontas_.fill(0, leituras_.size());
     tomadas_.fill(0, leituras_.size());
-    linha_ = std::thread([this, &dm] {
+    linha_ = std::thread([this, &dm, paralelas] {
         OpcoesLeituras o;
-        o.paralelas = DescargasSimultaneas;
+        o.paralelas = paralelas;
         o.desiste = &desiste_;
         o.pronta = [this](qsizetype i) {
             {
@@ -73,18 +73,18 @@ bool Antecipacao::Toma(const QString& sql, TabelaResultado* t, QString* msg)
     return false;
 }
 
-void Antecipa(ContextoSync& c, const QVector<Antecipacao::Leitura>& leituras)
+void Antecipa(ContextoSync& c, const QVector<Antecipacao::Leitura>& leituras, int paralelas)
 {
     if (!leituras.isEmpty())
-        c.antecipadas.push_back(std::make_shared<Antecipacao>(c.dm, leituras));
+        c.antecipadas.push_back(std::make_shared<Antecipacao>(c.dm, leituras, paralelas));
 }
 
-void Antecipa(ContextoSync& c, const QVector<Descarga>& passos)
+void Antecipa(ContextoSync& c, const QVector<Descarga>& passos, int paralelas)
 {
     QVector<Antecipacao::Leitura> leituras;
     for (const Descarga& d : passos)
         leituras.append({ d.sql, d.timeoutMs, true });
-    Antecipa(c, leituras);
+    Antecipa(c, leituras, paralelas);
 }
 
 void LeAntecipada(ContextoSync& c, const QString& sql, int timeoutMs, TabelaResultado* t, QString* msg)

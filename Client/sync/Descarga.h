@@ -52,7 +52,8 @@ public:
         int timeoutMs = 60000;
         bool adiaLinhas = true; // the rows kept in JSON form, decoded a batch at a time while written
     };
-    Antecipacao(TDMConta& dm, const QVector<Leitura>& leituras);
+    // At most `paralelas` reads in flight at once; they start in the order given.
+    Antecipacao(TDMConta& dm, const QVector<Leitura>& leituras, int paralelas);
     ~Antecipacao();
     Antecipacao(const Antecipacao&) = delete;
     Antecipacao& operator=(const Antecipacao&) = delete;
@@ -69,12 +70,17 @@ private:
     std::atomic<bool> desiste_ { false };
     std::thread linha_;
 };
+// Reads in flight at once. Small downloads (the reference data) all go together, so that their
+// round trips and the back office's work overlap. Large ones (the catalogue) go two at a time in
+// the order the steps take them: the link then carries the table needed first at most at half
+// its rate instead of a quarter, it arrives sooner, and its rows are written while the next come.
 inline constexpr int DescargasSimultaneas = 4;
+inline constexpr int DescargasGrandesSimultaneas = 2;
 
 // Starts reading `leituras` ahead for the steps of this run that follow (c.antecipadas).
-void Antecipa(ContextoSync& c, const QVector<Antecipacao::Leitura>& leituras);
+void Antecipa(ContextoSync& c, const QVector<Antecipacao::Leitura>& leituras, int paralelas);
 // The same from download steps.
-void Antecipa(ContextoSync& c, const QVector<Descarga>& passos);
+void Antecipa(ContextoSync& c, const QVector<Descarga>& passos, int paralelas);
 // A back-office read of a download step: the table read ahead for this query when there is one,
 // otherwise read now (OpenFB).
 void LeAntecipada(ContextoSync& c, const QString& sql, int timeoutMs, TabelaResultado* t, QString* msg);

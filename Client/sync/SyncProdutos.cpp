@@ -343,7 +343,7 @@ void AntecipaProdutos(ContextoSync& c)
     l << L { SqlProcedimento(QStringLiteral("app_estoque_detalhado_select"), c.data), 120000 };
     if (edicaoN && c.dm.versao_store_procedure >= kNivel2022)
         l << L { QString::fromLatin1(kSqlProducao), 120000 };
-    Antecipa(c, l);
+    Antecipa(c, l, DescargasGrandesSimultaneas);
 }
 
 QString AtualizaDadosProdutos(ContextoSync& c)

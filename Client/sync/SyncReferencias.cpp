@@ -166,7 +166,7 @@ void AntecipaReferencias(ContextoSync& c)
 {
     const QVector<Descarga> passos
         = QVector<Descarga> { Guias(c), Transportadoras(c), Prazos(c) } + Classificacoes(c) + Pagamentos(c);
-    Antecipa(c, passos);
+    Antecipa(c, passos, DescargasSimultaneas);
 }
 
 QString AtualizaDadosGuias(ContextoSync& c)

@@ -542,7 +542,7 @@ TEST_F(GatewayTest, EmParaleloLeAoMesmoTempoCadaUmaComSuasRegras)
     EXPECT_EQ(sqls.last(), QStringLiteral("select 5 from rdb$database"));
 
     // Each read keeps the rules of any other: a session that expired is tried again.
-    mw.Roteiro({ Mensagem(QStringLiteral("The specified session has expired")) });
+    mw.Roteiro({ { 403, "The specified session has expired", 0, "text/plain" } });
     mw.Padrao(Tabela(TabelaTexto({ "X" }, { { "1" } })));
     saidas.assign(1, {});
     tarefas.resize(1);
