@@ -13,6 +13,22 @@ bool ServidorCentral::OpenFB(TDMConta&, TabelaResultado* tabela, QString* msg, c
     return false;
 }
 
+void ServidorCentral::OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes)
+{
+    for (qsizetype i = 0; i < leituras->size(); ++i) {
+        LeituraFB& l = (*leituras)[i];
+        l.tabela = TabelaResultado();
+        l.tabela.adiaLinhas = l.adiaLinhas;
+        l.resultado = false;
+        if (opcoes.desiste && *opcoes.desiste)
+            l.msg = QStringLiteral("Operação cancelada.");
+        else
+            l.resultado = OpenFB(dm, &l.tabela, &l.msg, l.sql, l.timeoutMs);
+        if (opcoes.pronta)
+            opcoes.pronta(i);
+    }
+}
+
 bool ServidorCentral::ExecFB(TDMConta&, QString* msg, const QString&, int)
 {
     if (msg)

@@ -11,15 +11,38 @@
 // or a worker behind a busy overlay; see remote/SegundoPlano.h). Operations of one server never
 // overlap: they hold Trava() while they run.
 
+#include "remote/TabelaResultado.h"
+
 #include <QString>
 #include <QVariant>
+#include <QVector>
+#include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace vendas {
 
 class GatewayMiddleware;
 class TDMConta;
-struct TabelaResultado;
+
+// One read of OpenFBVarios: what to read, and its outcome as OpenFB gives it.
+struct LeituraFB {
+    QString sql;
+    int timeoutMs = 60000;
+    bool adiaLinhas = false; // the table keeps its rows in JSON form (TabelaResultado::adiaLinhas)
+    TabelaResultado tabela;
+    QString msg;
+    bool resultado = false;
+};
+
+struct OpcoesLeituras {
+    int paralelas = 1; // reads in flight at once
+    // Called when read i has ended (on the thread that made it).
+    std::function<void(qsizetype)> pronta;
+    // When it becomes true, the reads not yet started are not made: their message says
+    // "Operação cancelada.".
+    const std::atomic<bool>* desiste = nullptr;
+};
 
 class ServidorCentral {
 public:
@@ -49,6 +72,11 @@ public:
 
     // Back-office statement (ExecFB): true when the middleware reports success.
     virtual bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs);
+
+    // Several independent back-office reads, each an OpenFB of its own (same attempts, repeats
+    // and messages), at most `opcoes.paralelas` in flight at once. Returns when all have ended;
+    // each read's outcome is in its own fields. Here they run one after the other.
+    virtual void OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes);
 
     // Drops the middleware proxy (desconecta).
     virtual void desconecta() = 0;

@@ -115,7 +115,7 @@ HttpResposta erroResposta(const QString& mensagem, int codigo)
 }
 
 HttpResposta executa(const QString& url, const QByteArray* corpoPost, const QByteArray& tipoConteudo,
-    const HttpOpcoes& opcoes, CurlPtr* sessao)
+    const HttpOpcoes& opcoes, CurlPtr* sessao, CURLSH* partilha)
 {
     if (!HttpCliente::iniciaCurl())
         return erroResposta(QStringLiteral("libcurl não pôde ser iniciada"), CURLE_FAILED_INIT);
@@ -167,6 +167,8 @@ HttpResposta executa(const QString& url, const QByteArray* corpoPost, const QByt
     curl_easy_setopt(c, CURLOPT_URL, endereco.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erroCurl);
+    if (partilha)
+        curl_easy_setopt(c, CURLOPT_SHARE, partilha);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "TalvoraVendas/" VENDAS_VERSION);
     curl_easy_setopt(c, CURLOPT_NOPROXY, semProxy.constData());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &recebeCorpo);
@@ -259,6 +261,19 @@ bool HttpResposta::tempoEsgotado() const
     return codigoCurl == CURLE_OPERATION_TIMEDOUT;
 }
 
+bool HttpResposta::conexaoCaiu() const
+{
+    switch (codigoCurl) {
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool HttpCliente::iniciaCurl()
 {
     static std::once_flag uma;
@@ -319,13 +334,51 @@ QByteArray HttpCliente::urlCodificada(const QString& url)
     return saida;
 }
 
+struct HttpPartilha::Dados {
+    CURLSH* partilha = nullptr;
+    std::mutex travas[CURL_LOCK_DATA_LAST];
+
+    static void Trava(CURL*, curl_lock_data dado, curl_lock_access, void* usuario)
+    {
+        static_cast<Dados*>(usuario)->travas[dado].lock();
+    }
+    static void Destrava(CURL*, curl_lock_data dado, void* usuario)
+    {
+        static_cast<Dados*>(usuario)->travas[dado].unlock();
+    }
+};
+
+HttpPartilha::HttpPartilha()
+    : d_(std::make_unique<Dados>())
+{
+    if (!HttpCliente::iniciaCurl())
+        return;
+    d_->partilha = curl_share_init();
+    if (!d_->partilha)
+        return;
+    curl_share_setopt(d_->partilha, CURLSHOPT_LOCKFUNC, &Dados::Trava);
+    curl_share_setopt(d_->partilha, CURLSHOPT_UNLOCKFUNC, &Dados::Destrava);
+    curl_share_setopt(d_->partilha, CURLSHOPT_USERDATA, d_.get());
+    curl_share_setopt(d_->partilha, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(d_->partilha, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+}
+
+HttpPartilha::~HttpPartilha()
+{
+    if (d_->partilha)
+        curl_share_cleanup(d_->partilha);
+}
+
 struct HttpSessao::Dados {
+    // Declared first, so that it outlives the handle that uses it.
+    std::shared_ptr<HttpPartilha> partilha;
     CurlPtr curl;
 };
 
-HttpSessao::HttpSessao()
+HttpSessao::HttpSessao(std::shared_ptr<HttpPartilha> partilha)
     : d_(std::make_unique<Dados>())
 {
+    d_->partilha = std::move(partilha);
 }
 
 HttpSessao::~HttpSessao() = default;
@@ -333,7 +386,8 @@ HttpSessao::~HttpSessao() = default;
 HttpResposta HttpCliente::get(const QString& url, const HttpOpcoes& opcoes, HttpSessao* sessao)
 {
     try {
-        return executa(url, nullptr, {}, opcoes, sessao ? &sessao->d_->curl : nullptr);
+        CURLSH* partilha = sessao && sessao->d_->partilha ? sessao->d_->partilha->d_->partilha : nullptr;
+        return executa(url, nullptr, {}, opcoes, sessao ? &sessao->d_->curl : nullptr, partilha);
     } catch (...) {
         return erroResposta(QStringLiteral("erro interno"), CURLE_OUT_OF_MEMORY);
     }
@@ -343,7 +397,7 @@ HttpResposta HttpCliente::post(
     const QString& url, const QByteArray& corpo, const QByteArray& tipoConteudo, const HttpOpcoes& opcoes)
 {
     try {
-        return executa(url, &corpo, tipoConteudo, opcoes, nullptr);
+        return executa(url, &corpo, tipoConteudo, opcoes, nullptr, nullptr);
     } catch (...) {
         return erroResposta(QStringLiteral("erro interno"), CURLE_OUT_OF_MEMORY);
     }

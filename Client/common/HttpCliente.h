@@ -70,14 +70,34 @@ struct HttpResposta {
     bool falhaConexao() const;
     // The exchange ran out of time (connect or response time-out).
     bool tempoEsgotado() const;
+    // The connection dropped once open: reset or closed before or in the middle of the answer, or
+    // while the request was going out.
+    bool conexaoCaiu() const;
+};
+
+// What several kept connections share: TLS sessions (a new connection to a server resumes the
+// session another one made there instead of a full handshake) and resolved names. Usable from
+// several threads at once.
+class HttpPartilha {
+public:
+    HttpPartilha();
+    ~HttpPartilha();
+    HttpPartilha(const HttpPartilha&) = delete;
+    HttpPartilha& operator=(const HttpPartilha&) = delete;
+
+private:
+    friend class HttpCliente;
+    struct Dados;
+    std::unique_ptr<Dados> d_;
 };
 
 // A kept connection: calls made through the same session reuse its open connection (and the
 // TLS session) to the same server instead of opening a new one each time. A session is used by
-// one thread at a time; its owner serialises the calls.
+// one thread at a time; its owner serialises the calls. Sessions given the same HttpPartilha
+// resume each other's TLS sessions.
 class HttpSessao {
 public:
-    HttpSessao();
+    explicit HttpSessao(std::shared_ptr<HttpPartilha> partilha = {});
     ~HttpSessao();
     HttpSessao(const HttpSessao&) = delete;
     HttpSessao& operator=(const HttpSessao&) = delete;

@@ -260,7 +260,7 @@ bool ServidorMiddleware::testa_porta(TDMConta& dm, const QString& host, const QS
     return alcancou;
 }
 
-bool ServidorMiddleware::ChamaBackOffice(TDMConta& dm, QString* msg, const std::function<bool()>& chama)
+void ServidorMiddleware::EnderecoBackOffice(TDMConta& dm)
 {
     std::lock_guard trava(Trava());
     if (dm.HostFB.isEmpty()) {
@@ -268,6 +268,10 @@ bool ServidorMiddleware::ChamaBackOffice(TDMConta& dm, QString* msg, const std::
         dm.EmpresaFilial(&empresa, &filial);
         BuscarDadosFirebird(dm, empresa, filial);
     }
+}
+
+bool ServidorMiddleware::RepeteTimeout(QString* msg, const std::function<bool()>& chama)
+{
     bool ok = chama();
     for (int repeticoes = 0; repeticoes < 3 && msg->toUpper().contains(QLatin1String("TIMEOUT"));
          ++repeticoes) {
@@ -276,6 +280,40 @@ bool ServidorMiddleware::ChamaBackOffice(TDMConta& dm, QString* msg, const std::
         ok = chama();
     }
     return ok;
+}
+
+bool ServidorMiddleware::ChamaBackOffice(TDMConta& dm, QString* msg, const std::function<bool()>& chama)
+{
+    std::lock_guard trava(Trava());
+    EnderecoBackOffice(dm);
+    return RepeteTimeout(msg, chama);
+}
+
+void ServidorMiddleware::OpenFBVarios(
+    TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes)
+{
+    std::lock_guard trava(Trava());
+    EnderecoBackOffice(dm);
+    // The connection values as they are now: the tasks run on other threads.
+    const QString host = dm.HostFB, porta = dm.PortFB, base = dm.BaseFB, usuario = dm.UserFB,
+                  senha = dm.PassFB;
+    QVector<std::function<void(GatewayMiddleware::Canal&)>> tarefas;
+    for (qsizetype i = 0; i < leituras->size(); ++i)
+        tarefas.append([&, i, leitura = &(*leituras)[i]](GatewayMiddleware::Canal& canal) {
+            leitura->tabela = TabelaResultado();
+            leitura->tabela.adiaLinhas = leitura->adiaLinhas;
+            leitura->resultado = false;
+            if (opcoes.desiste && *opcoes.desiste)
+                leitura->msg = QStringLiteral("Operação cancelada.");
+            else
+                leitura->resultado = RepeteTimeout(&leitura->msg, [&] {
+                    return gateway.consome_f_select2(&leitura->tabela, &leitura->msg, leitura->sql, host,
+                        porta, base, usuario, senha, leitura->timeoutMs, 60000, &canal);
+                });
+            if (opcoes.pronta)
+                opcoes.pronta(i);
+        });
+    gateway.EmParalelo(opcoes.paralelas, tarefas);
 }
 
 bool ServidorMiddleware::OpenFB(

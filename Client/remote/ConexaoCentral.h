@@ -43,6 +43,8 @@ public:
     bool OpenFB(
         TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs) override;
     bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs) override;
+    // The reads on the gateway's connections at once (GatewayMiddleware::EmParalelo).
+    void OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes) override;
     void desconecta() override;
     void Cancela() override { gateway.Cancela(); }
     GatewayMiddleware* Gateway() override { return &gateway; }
@@ -64,6 +66,10 @@ private:
     // directory first while its address is unknown, and a call whose message says "timeout" is
     // made again up to 3 times, 600 ms apart.
     bool ChamaBackOffice(TDMConta& dm, QString* msg, const std::function<bool()>& chama);
+    // The back office's address, looked up in the directory while it is unknown.
+    void EnderecoBackOffice(TDMConta& dm);
+    // `chama` again, 600 ms apart, up to 3 times, while its message says "timeout".
+    bool RepeteTimeout(QString* msg, const std::function<bool()>& chama);
     // The photo-address choice: local photos when the device's public address equals the
     // photo host's.
     void EscolheEnderecoFotos(TDMConta& dm, const QString& pathFotos, const QString& pathFotosLocal);

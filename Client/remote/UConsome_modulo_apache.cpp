@@ -4,7 +4,9 @@
 #include "remote/CifraCredencial.h"
 
 #include <QThread>
+#include <algorithm>
 #include <curl/curl.h>
+#include <thread>
 
 namespace vendas {
 
@@ -150,12 +152,17 @@ void GatewayMiddleware::DefineSegredos(const QString& segredoToken, const QStrin
     fraseCifra_ = fraseCifra;
 }
 
+void GatewayMiddleware::Ajusta(ConexaoRest* c, int conexaoMs, int leituraMs)
+{
+    c->timeoutConexaoMs = conexaoMs > 0 ? conexaoMs : TimeoutPadraoMs;
+    const int leitura = leituraMs == -1 ? conexaoMs : leituraMs;
+    c->timeoutLeituraMs = leitura > 0 ? leitura : TimeoutPadraoMs;
+}
+
 int GatewayMiddleware::ajusta_timeout(int conexaoMs, int leituraMs)
 {
     std::lock_guard trava(trava_);
-    DSRestConnection1.timeoutConexaoMs = conexaoMs > 0 ? conexaoMs : TimeoutPadraoMs;
-    const int leitura = leituraMs == -1 ? conexaoMs : leituraMs;
-    DSRestConnection1.timeoutLeituraMs = leitura > 0 ? leitura : TimeoutPadraoMs;
+    Ajusta(&DSRestConnection1, conexaoMs, leituraMs);
     return conexaoMs;
 }
 
@@ -173,7 +180,7 @@ HttpSessao* GatewayMiddleware::GetServerMethods1Client()
 {
     std::lock_guard trava(trava_);
     if (!proxy_)
-        proxy_ = std::make_unique<HttpSessao>();
+        proxy_ = std::make_unique<HttpSessao>(partilha_);
     return proxy_.get();
 }
 
@@ -181,9 +188,48 @@ void GatewayMiddleware::desconecta()
 {
     std::lock_guard trava(trava_);
     proxy_.reset();
+    canais_.clear();
 }
 
-GatewayMiddleware::Retorno GatewayMiddleware::Chama(
+void GatewayMiddleware::EmParalelo(int paralelas, const QVector<std::function<void(Canal&)>>& tarefas)
+{
+    std::lock_guard trava(trava_);
+    if (tarefas.isEmpty())
+        return;
+    const int n = std::clamp(paralelas, 1, int(tarefas.size()));
+    // The proxy is the first connection; the others are kept for the next time too.
+    while (int(canais_.size()) < n - 1)
+        canais_.push_back(std::make_unique<HttpSessao>(partilha_));
+    std::vector<Canal> canais(std::size_t(n), Canal { nullptr, DSRestConnection1 });
+    canais[0].sessao = GetServerMethods1Client();
+    for (int i = 1; i < n; ++i)
+        canais[std::size_t(i)].sessao = canais_[std::size_t(i - 1)].get();
+
+    std::atomic<int> proxima { 0 };
+    std::mutex travaErro;
+    std::exception_ptr erro;
+    auto trabalha = [&](Canal& canal) {
+        for (int i; (i = proxima++) < tarefas.size();) {
+            try {
+                tarefas[i](canal);
+            } catch (...) {
+                std::lock_guard t(travaErro);
+                if (!erro)
+                    erro = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> linhas;
+    for (int i = 1; i < n; ++i)
+        linhas.emplace_back(trabalha, std::ref(canais[std::size_t(i)]));
+    trabalha(canais[0]);
+    for (std::thread& l : linhas)
+        l.join();
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+GatewayMiddleware::Retorno GatewayMiddleware::Chama(const ConexaoRest& c, HttpSessao* sessao,
     protocolo::Metodo metodo, const QStringList& argumentos, bool adiaLinhas)
 {
     Retorno r;
@@ -192,7 +238,6 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(
         r.erro = QStringLiteral("Operação cancelada.");
         return r;
     }
-    const ConexaoRest& c = DSRestConnection1;
     HttpOpcoes op;
     op.cabecalhos.append(qMakePair(QByteArray("Authorization"),
         QByteArray("Basic ") + (c.usuario + u':' + c.senha).toUtf8().toBase64()));
@@ -206,8 +251,15 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(
     op.cancelar = &cancelado_;
     const QString url
         = c.base() + QString::fromLatin1(protocolo::MontaCaminho(c.prefixo, metodo, argumentos));
-    ++requisicoes_;
-    const HttpResposta h = HttpCliente::get(url, op, GetServerMethods1Client());
+    // A read whose connection dropped is made again at once (see RepeticoesConexaoCaida).
+    const bool repete = metodo != protocolo::Metodo::FExecute2;
+    HttpResposta h;
+    for (int vez = 0;; ++vez) {
+        ++requisicoes_;
+        h = HttpCliente::get(url, op, sessao);
+        if (!repete || vez == RepeticoesConexaoCaida || !h.conexaoCaiu() || cancelado_)
+            break;
+    }
 
     if (!h.respondeu()) {
         r.levantou = true;
@@ -239,9 +291,14 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(
 
 bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg, const QString& sql,
     const QString& host, const QString& porta, const QString& base, const QString& usuario,
-    const QString& senha, int timeoutConexaoMs, int timeoutLeituraMs)
+    const QString& senha, int timeoutConexaoMs, int timeoutLeituraMs, Canal* canal)
 {
-    std::lock_guard trava(trava_);
+    // A task of EmParalelo runs while another thread holds the lock for it.
+    std::unique_lock<std::recursive_mutex> trava(trava_, std::defer_lock);
+    if (!canal)
+        trava.lock();
+    ConexaoRest* conexao = canal ? &canal->conexao : &DSRestConnection1;
+    HttpSessao* sessao = canal ? canal->sessao : GetServerMethods1Client();
     const bool adiaLinhas = tabela->adiaLinhas;
     *tabela = TabelaResultado();
     tabela->adiaLinhas = adiaLinhas;
@@ -253,8 +310,8 @@ bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg,
     Retorno r;
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
-        ajusta_timeout(timeoutConexaoMs, timeoutLeituraMs);
-        r = Chama(protocolo::Metodo::FSelect2, args, adiaLinhas);
+        Ajusta(conexao, timeoutConexaoMs, timeoutLeituraMs);
+        r = Chama(*conexao, sessao, protocolo::Metodo::FSelect2, args, adiaLinhas);
         if (r.levantou) {
             falhou = true;
             if (msg->isEmpty())
@@ -301,7 +358,8 @@ bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, con
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
         ajusta_timeout(timeoutMs, -1);
-        const Retorno r = Chama(protocolo::Metodo::FExecute2, args);
+        const Retorno r
+            = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::FExecute2, args);
         if (r.levantou) {
             falhou = true;
             if (msg->isEmpty())
@@ -337,7 +395,7 @@ bool GatewayMiddleware::consome_m_select(TabelaResultado* tabela, const QString&
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
         ajusta_timeout(timeoutConexaoMs, timeoutLeituraMs);
-        r = Chama(protocolo::Metodo::MSelect, args);
+        r = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::MSelect, args);
         if (!r.levantou && !r.msgErro.isEmpty()) {
             trabalho = r.msgErro;
             falhou = true;

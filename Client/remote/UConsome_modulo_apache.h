@@ -9,6 +9,11 @@
 // operation may hold it around several calls) from its first attempt to its last. A second
 // thread waits for its turn. The gateway may be used from any thread (the sync worker, the
 // worker behind a screen's busy overlay); it is never called on the screen thread.
+//
+// The one exception is on purpose: EmParalelo runs several calls at once, each on a kept
+// connection of its own (a Canal), while it holds the lock, so that independent reads (the
+// downloads of a sync stage) wait for the link and not for one another's round trips. Each of
+// those calls makes the same attempts, pauses and message translation as any other.
 
 #include "common/HttpCliente.h"
 #include "remote/ProtocoloMiddleware.h"
@@ -16,10 +21,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vendas {
 
@@ -108,11 +115,25 @@ public:
     // The sql argument: "/" and "%" substituted, then the request token of today.
     QString prepara_sql(const QString& sql) const;
 
+    // A kept connection of its own and the time-outs of its calls, for calls made while others
+    // are in flight (EmParalelo).
+    struct Canal {
+        HttpSessao* sessao = nullptr;
+        ConexaoRest conexao; // a copy of DSRestConnection1, its time-outs set per call
+    };
+
+    // Runs every task, at most `paralelas` at once: each on a thread with a Canal of its own
+    // (kept open for the next time), through which it makes its calls. The lock is held
+    // meanwhile, so no other call starts; returns when every task has ended (an exception of a
+    // task is thrown again here). The replaceable `pausa` is then called from several threads.
+    void EmParalelo(int paralelas, const QVector<std::function<void(Canal&)>>& tarefas);
+
     // Back-office read. True when the table has at least one row; `msg` is empty on success and
-    // on an empty table, and holds the translated message otherwise.
+    // on an empty table, and holds the translated message otherwise. With `canal` (a task of
+    // EmParalelo) the call goes through that connection and takes no lock.
     bool consome_f_select2(TabelaResultado* tabela, QString* msg, const QString& sql, const QString& host,
         const QString& porta, const QString& base, const QString& usuario, const QString& senha,
-        int timeoutConexaoMs, int timeoutLeituraMs);
+        int timeoutConexaoMs, int timeoutLeituraMs, Canal* canal = nullptr);
 
     // Back-office write. True when the middleware reports success; `msg` is not translated.
     bool consome_f_execute2(QString* msg, const QString& sql, const QString& host, const QString& porta,
@@ -126,7 +147,7 @@ public:
 
     // The proxy: the kept connection to the middleware, created on first use.
     HttpSessao* GetServerMethods1Client();
-    // Drops the proxy; the next call opens a fresh connection.
+    // Drops the proxy (and the connections of EmParalelo); the next call opens a fresh connection.
     void desconecta();
 
     // The lock that keeps calls from overlapping.
@@ -142,8 +163,15 @@ public:
     // that tests can record them; the default sleeps and stops early when cancelled.
     std::function<void(int)> pausa;
 
-    // HTTP requests made so far (every attempt counts).
+    // HTTP requests made so far (every attempt counts, a repeated exchange too).
     int Requisicoes() const { return requisicoes_; }
+
+    // A read (f_select2, m_select) whose connection dropped before its whole answer came is made
+    // again at once, on a new connection, at most this many times more; then the failure goes
+    // on to the attempts and the transport table as any other. The back office takes a repeated
+    // f_select2 that writes (an order header, a customer registration) as the first one
+    // (docs/back-office.md, "Retries"). Statements (f_execute2) are not repeated here.
+    static constexpr int RepeticoesConexaoCaida = 2;
 
 private:
     struct Retorno {
@@ -154,12 +182,17 @@ private:
         TabelaResultado tabela;
         bool executou = false; // f_execute2's Boolean
     };
-    // `adiaLinhas`: a table in the reply keeps its rows in JSON form (TabelaResultado::adiaLinhas).
-    Retorno Chama(protocolo::Metodo metodo, const QStringList& argumentos, bool adiaLinhas = false);
+    // One exchange on `sessao` to the endpoint `c`. `adiaLinhas`: a table in the reply keeps its
+    // rows in JSON form (TabelaResultado::adiaLinhas).
+    Retorno Chama(const ConexaoRest& c, HttpSessao* sessao, protocolo::Metodo metodo,
+        const QStringList& argumentos, bool adiaLinhas = false);
     QString Cifra(const QString& valor) const;
+    static void Ajusta(ConexaoRest* c, int conexaoMs, int leituraMs);
 
     std::recursive_mutex trava_;
+    std::shared_ptr<HttpPartilha> partilha_ = std::make_shared<HttpPartilha>();
     std::unique_ptr<HttpSessao> proxy_;
+    std::vector<std::unique_ptr<HttpSessao>> canais_; // EmParalelo's connections beyond the proxy
     std::atomic<bool> cancelado_ { false };
     std::atomic<int> requisicoes_ { 0 };
     QString segredoToken_;

@@ -5,6 +5,7 @@
 #include "order/BuscaNome.h"
 #include "remote/TabelaResultado.h"
 #include "store/Db.h"
+#include "sync/Descarga.h"
 #include "sync/EmailPedidos.h"
 #include "sync/NegacaoReserva.h"
 #include "sync/ProgressoSync.h"
@@ -23,6 +24,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 struct Etapa {
     std::function<QString(ContextoSync&, QString* pedidos_email)> executa;
     bool traduzReserva = false; // its error may be a refused stock reservation
+    // Run just before the stage: reads that this stage and the next ones need, made at once.
+    std::function<void(ContextoSync&)> antecipa = {};
 };
 
 QVector<Etapa> Etapas()
@@ -33,14 +36,16 @@ QVector<Etapa> Etapas()
     return {
         simples(&AtualizaDadosConfiguracoes),
         Etapa { [](ContextoSync& c, QString* email) { return AtualizaDadosClientes(c, email); }, true },
-        simples(&AtualizaDadosGuias),
+        Etapa {
+            [](ContextoSync& c, QString*) { return AtualizaDadosGuias(c); }, false, &AntecipaReferencias },
         simples(&AtualizaDadosTransportadora),
         simples(&AtualizaDadosPrazo),
         simples(&AtualizaDadosClassProd),
         simples(&AtualizaDadosPagamentos),
         Etapa {
             [](ContextoSync& c, QString* email) { return EnviaPedidos(c.dm, email, c.progresso); }, true },
-        simples(&AtualizaDadosProdutos),
+        Etapa {
+            [](ContextoSync& c, QString*) { return AtualizaDadosProdutos(c); }, false, &AntecipaProdutos },
     };
 }
 
@@ -88,6 +93,8 @@ ResultadoAtualizacao Executa(TDMConta& dm, ProgressoSync& p)
     p.IniciaGeral(ProgressoSync::TotalGeralPadrao);
 
     for (const Etapa& e : Etapas()) {
+        if (e.antecipa)
+            e.antecipa(c);
         erro = e.executa(c, &r.pedidos_email);
         if (!erro.isEmpty()) {
             if (e.traduzReserva)
@@ -95,6 +102,8 @@ ResultadoAtualizacao Executa(TDMConta& dm, ProgressoSync& p)
             break;
         }
     }
+    // Reads ahead that no stage took (the run stopped early) are dropped here.
+    c.antecipadas.clear();
     // The name indexes take in what the stages wrote now, on this worker, so the first search
     // after a large run does not pay for it. A failure here is not the run's: the next search
     // takes the rest in.

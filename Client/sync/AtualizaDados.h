@@ -20,9 +20,12 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
+#include <vector>
 
 namespace vendas {
 
+class Antecipacao;
 class Db;
 class ProgressoSync;
 class TDMConta;
@@ -34,6 +37,8 @@ struct ContextoSync {
     TDMConta& dm;
     ProgressoSync& progresso;
     QString data;
+    // Downloads read ahead, all at once (Antecipa, sync/Descarga.h), waiting for their steps.
+    std::vector<std::shared_ptr<Antecipacao>> antecipadas = {};
 };
 
 // Stages (sync/SyncConfiguracoes.cpp, SyncClientes.cpp, SyncReferencias.cpp, SyncProdutos.cpp).
@@ -45,6 +50,14 @@ QString AtualizaDadosPrazo(ContextoSync& c);
 QString AtualizaDadosClassProd(ContextoSync& c);
 QString AtualizaDadosPagamentos(ContextoSync& c);
 QString AtualizaDadosProdutos(ContextoSync& c);
+
+// Reads every download of the reference stages (AtualizaDadosGuias to AtualizaDadosPagamentos)
+// at once, before the first of them runs; each stage then takes its rows from there and logs,
+// writes and fails exactly as when it reads them itself.
+void AntecipaReferencias(ContextoSync& c);
+// The same for the downloads of the catalogue stage (AtualizaDadosProdutos); the rows of each
+// arrive while the tables before it are written.
+void AntecipaProdutos(ContextoSync& c);
 
 // The last-run date: "select min(data_alt_reg) from configuracoes" as text (empty when null).
 bool ConsultaDataUltimaAtualizacao(Db& db, QString* data, QString* erro);

@@ -13,6 +13,88 @@ QString SqlProcedimento(const QString& procedimento, const QString& data)
     return QStringLiteral("select * from ") + procedimento + u'(' + SqlTexto(data) + u')';
 }
 
+Antecipacao::Antecipacao(TDMConta& dm, const QVector<Leitura>& leituras, int paralelas)
+{
+    for (const Leitura& l : leituras) {
+        LeituraFB f;
+        f.sql = l.sql;
+        f.timeoutMs = l.timeoutMs;
+        f.adiaLinhas = l.adiaLinhas;
+        leituras_.append(std::move(f));
+    }
+    prontas_.fill(0, leituras_.size());
+    tomadas_.fill(0, leituras_.size());
+    linha_ = std::thread([this, &dm, paralelas] {
+        OpcoesLeituras o;
+        o.paralelas = paralelas;
+        o.desiste = &desiste_;
+        o.pronta = [this](qsizetype i) {
+            {
+                std::lock_guard t(trava_);
+                prontas_[i] = 1;
+            }
+            pronta_.notify_all();
+        };
+        try {
+            remoto::OpenFBVarios(dm, &leituras_, o);
+        } catch (...) {
+        }
+        // Whatever did not end (an unexpected failure) ends now, so that no step waits for ever.
+        {
+            std::lock_guard t(trava_);
+            for (qsizetype i = 0; i < leituras_.size(); ++i)
+                if (!prontas_[i]) {
+                    leituras_[i].msg = QStringLiteral("Não foi possível executar Instrução");
+                    prontas_[i] = 1;
+                }
+        }
+        pronta_.notify_all();
+    });
+}
+
+Antecipacao::~Antecipacao()
+{
+    desiste_ = true;
+    linha_.join();
+}
+
+bool Antecipacao::Toma(const QString& sql, TabelaResultado* t, QString* msg)
+{
+    std::unique_lock trava(trava_);
+    for (qsizetype i = 0; i < leituras_.size(); ++i) {
+        if (tomadas_[i] || leituras_[i].sql != sql || leituras_[i].adiaLinhas != t->adiaLinhas)
+            continue;
+        pronta_.wait(trava, [&] { return prontas_[i] != 0; });
+        tomadas_[i] = 1;
+        *t = std::move(leituras_[i].tabela);
+        *msg = leituras_[i].msg;
+        return true;
+    }
+    return false;
+}
+
+void Antecipa(ContextoSync& c, const QVector<Antecipacao::Leitura>& leituras, int paralelas)
+{
+    if (!leituras.isEmpty())
+        c.antecipadas.push_back(std::make_shared<Antecipacao>(c.dm, leituras, paralelas));
+}
+
+void Antecipa(ContextoSync& c, const QVector<Descarga>& passos, int paralelas)
+{
+    QVector<Antecipacao::Leitura> leituras;
+    for (const Descarga& d : passos)
+        leituras.append({ d.sql, d.timeoutMs, true });
+    Antecipa(c, leituras, paralelas);
+}
+
+void LeAntecipada(ContextoSync& c, const QString& sql, int timeoutMs, TabelaResultado* t, QString* msg)
+{
+    for (const auto& a : c.antecipadas)
+        if (a->Toma(sql, t, msg))
+            return;
+    remoto::OpenFB(c.dm, t, msg, sql, timeoutMs);
+}
+
 QString LeDescarga(
     ContextoSync& c, const QString& sql, int timeoutMs, const QString& cabecalho, TabelaResultado* t)
 {
@@ -20,7 +102,7 @@ QString LeDescarga(
     c.dm.vErro.clear();
     c.dm.SQLText = sql;
     QString msg;
-    remoto::OpenFB(c.dm, t, &msg, sql, timeoutMs);
+    LeAntecipada(c, sql, timeoutMs, t, &msg);
     c.dm.vErro = msg;
     if (!msg.isEmpty())
         return cabecalho + msg;

@@ -13,6 +13,11 @@ bool OpenFB(TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& 
     return dm.OpenFB(tabela, msg, sql, timeoutMs);
 }
 
+void OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes)
+{
+    dm.servidor->OpenFBVarios(dm, leituras, opcoes);
+}
+
 bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs)
 {
     return dm.ExecFB(msg, sql, timeoutMs);
@@ -34,8 +39,8 @@ bool LeDiretorio(TDMConta& dm, TabelaResultado* tabela, QString* msg, const QStr
             return false;
         }
     }
-    return s->gateway.consome_m_select(tabela, sql, msg, dm.IPMy, dm.BaseMy, dm.UserMy, dm.PassMy,
-        dm.PortMy.toInt(), dm.TimeOut, 60000);
+    return s->gateway.consome_m_select(
+        tabela, sql, msg, dm.IPMy, dm.BaseMy, dm.UserMy, dm.PassMy, dm.PortMy.toInt(), dm.TimeOut, 60000);
 }
 
 } // namespace vendas::remoto

@@ -3,10 +3,13 @@
 // through the data module's gateway, and the central-directory read of the e-mail step.
 
 #include <QString>
+#include <QVector>
 
 namespace vendas {
 
 class TDMConta;
+struct LeituraFB;
+struct OpcoesLeituras;
 struct TabelaResultado;
 
 namespace remoto {
@@ -14,6 +17,8 @@ namespace remoto {
 // Back-office read (OpenFB): true when the table has rows; `msg` empty on success and on an
 // empty table.
 bool OpenFB(TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs);
+// Independent back-office reads, several in flight at once (each an OpenFB).
+void OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes);
 // Back-office statement (ExecFB): true when the middleware reports success.
 bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs);
 // Central-directory read (consome_m_select with the data module's directory values, connect

@@ -47,20 +47,22 @@ bool LeResumoMenu(Db& db, ResumoMenu* r, QString* erro)
         const QDate old = QDate::fromString(anterior.toString(), QStringLiteral("dd.MM.yyyy"));
         if (anterior.isNull() || !old.isValid()) {
             // Only one run so far: everything it brought is new.
-            if (!Conta(db, QStringLiteral("select count(*) from clientes"), QString(), &r->clientesNovos, erro)
-                || !Conta(db, QStringLiteral("select count(*) from produtos"), QString(), &r->produtosNovos, erro))
+            if (!Conta(
+                    db, QStringLiteral("select count(*) from clientes"), QString(), &r->clientesNovos, erro)
+                || !Conta(
+                    db, QStringLiteral("select count(*) from produtos"), QString(), &r->produtosNovos, erro))
                 return false;
         } else {
             const QString desde = old.toString(QStringLiteral("yyyy-MM-dd"));
             int altC = 0, altP = 0;
             if (!Conta(db, QStringLiteral("select count(*) from clientes where data_cad >= :DATA"), desde,
                     &r->clientesNovos, erro)
-                || !Conta(db, QStringLiteral("select count(*) from clientes where data_alt_reg >= :DATA"), desde, &altC,
-                    erro)
+                || !Conta(db, QStringLiteral("select count(*) from clientes where data_alt_reg >= :DATA"),
+                    desde, &altC, erro)
                 || !Conta(db, QStringLiteral("select count(*) from produtos where data_cad >= :DATA"), desde,
                     &r->produtosNovos, erro)
-                || !Conta(db, QStringLiteral("select count(*) from produtos where data_alt_reg >= :DATA"), desde, &altP,
-                    erro))
+                || !Conta(db, QStringLiteral("select count(*) from produtos where data_alt_reg >= :DATA"),
+                    desde, &altP, erro))
                 return false;
             // A row new without a change date is not "changed": the difference never goes below 0.
             r->clientesAlterados = qMax(0, altC - r->clientesNovos);

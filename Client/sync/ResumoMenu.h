@@ -9,7 +9,8 @@ namespace vendas {
 class Db;
 
 struct ResumoMenu {
-    QString ultimaAtualizacao; // "Necessário atualizar os dados." or "Última atualização de dados em: dd/mm/yyyy"
+    QString
+        ultimaAtualizacao; // "Necessário atualizar os dados." or "Última atualização de dados em: dd/mm/yyyy"
     int clientesNovos = 0, clientesAlterados = 0;
     int produtosNovos = 0, produtosAlterados = 0;
     int pedidosPendentes = 0; // orders 'I'; at least 1 when a line or a receipt waits

@@ -18,7 +18,6 @@
 #include "sync/AtualizaDados.h"
 #include "sync/Descarga.h"
 #include "sync/ProgressoSync.h"
-#include "sync/Remoto.h"
 
 #include <QDate>
 
@@ -132,13 +131,29 @@ Descarga DescargaFilho(const BlocoFilho& b, const TabelaResultado& t)
     return d;
 }
 
-// The row count of a back-office table; -1 when it cannot be read.
+// The queries of the table reads, the same when read ahead (AntecipaProdutos).
+QString SqlInteira(const QString& tabelaFB)
+{
+    return QStringLiteral("select * from ") + tabelaFB;
+}
+QString SqlContagem(const QString& tabelaFB)
+{
+    return QStringLiteral("select count(*) from ") + tabelaFB;
+}
+QString SqlFiltrada(const QString& tabelaFB, const QString& filtro)
+{
+    return SqlInteira(tabelaFB) + QStringLiteral(" where data_alt_reg>=") + u'\'' + filtro + u'\'';
+}
+const char* const kSqlProducao = "select * from ESTOQUE_DETALHADO_PROC_SO_OP('*') order by cod_prod,tamanho";
+
+// The row count of a back-office table (read ahead with the stage's other reads when it was);
+// -1 when it cannot be read.
 qint64 ContagemRemota(ContextoSync& c, const QString& tabelaFB, int timeoutMs)
 {
     TabelaResultado contagem;
     QString msg;
-    if (!remoto::OpenFB(c.dm, &contagem, &msg, QStringLiteral("select count(*) from ") + tabelaFB, timeoutMs)
-        || !msg.isEmpty())
+    LeAntecipada(c, SqlContagem(tabelaFB), timeoutMs, &contagem, &msg);
+    if (!msg.isEmpty() || contagem.linhas.isEmpty())
         return -1;
     return contagem.linhas.first().value(0).toLongLong();
 }
@@ -228,7 +243,7 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
     const QString marca = QStringLiteral("update ") + v.tabelaLocal + QStringLiteral(" SET FLAG2='E' ");
     const QString varre
         = QStringLiteral("DELETE FROM ") + v.tabelaLocal + QStringLiteral(" WHERE FLAG2='E' ");
-    const QString sqlInteira = QStringLiteral("select * from ") + v.tabelaFB;
+    const QString sqlInteira = SqlInteira(v.tabelaFB);
     Descarga d { sqlInteira, 120000, QString(), v.rotulo, v.bloco };
 
     TabelaResultado t;
@@ -238,8 +253,7 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
         const qint64 remotas = ContagemRemota(c, v.tabelaFB, 120000);
         if (remotas < 0)
             return;
-        const QString sql = sqlInteira + QStringLiteral(" where data_alt_reg>=") + u'\'' + filtro + u'\'';
-        remoto::OpenFB(c.dm, &t, &msg, sql, 120000);
+        LeAntecipada(c, SqlFiltrada(v.tabelaFB, filtro), 120000, &t, &msg);
         if (!msg.isEmpty())
             return;
         // The filtered rows, and the count they leave here, checked before anything is kept.
@@ -251,7 +265,7 @@ void Varre(ContextoSync& c, const TabelaVarrida& v)
         t = {};
         t.adiaLinhas = true;
     }
-    remoto::OpenFB(c.dm, &t, &msg, sqlInteira, 120000);
+    LeAntecipada(c, sqlInteira, 120000, &t, &msg);
     if (!msg.isEmpty())
         return;
     GravaDescarga(
@@ -307,8 +321,7 @@ void Producao(ContextoSync& c)
     TabelaResultado t;
     t.adiaLinhas = true;
     QString msg;
-    remoto::OpenFB(c.dm, &t, &msg,
-        QStringLiteral("select * from ESTOQUE_DETALHADO_PROC_SO_OP('*') order by cod_prod,tamanho"), 120000);
+    LeAntecipada(c, QString::fromLatin1(kSqlProducao), 120000, &t, &msg);
     if (!msg.isEmpty())
         return;
     Descarga d;
@@ -328,6 +341,40 @@ void Producao(ContextoSync& c)
 }
 
 } // namespace
+
+void AntecipaProdutos(ContextoSync& c)
+{
+    const bool edicaoN = c.dm.BASE_DADOS == u'N';
+    using L = Antecipacao::Leitura;
+    QVector<L> l { { SqlProcedimento(QStringLiteral("app_produtos_select"), c.data), 100000 },
+        { SqlProcedimento(QStringLiteral("app_cores_select"), c.data), 60000 } };
+    // A child block read since a date is checked against its table's count (Filhos).
+    const auto filho = [&l, &c](const QString& procedimento, const QString& tabelaFB) {
+        if (!c.data.isEmpty())
+            l << L { SqlContagem(tabelaFB), 120000, false };
+        l << L { SqlProcedimento(procedimento, c.data), 120000 };
+    };
+    if (edicaoN)
+        filho(QStringLiteral("app_cores_prod_select"), QStringLiteral("CORES_PROD"));
+    // The table reads as Varre makes them: the count and the filtered rows, or the whole table.
+    const QString filtro = DataFiltro(c.data);
+    const QStringList tabelas = edicaoN
+        ? QStringList { QStringLiteral("CODIGO_BARRA_PROD"), QStringLiteral("tamanho_antigos") }
+        : c.dm.BASE_DADOS == u'S' ? QStringList { QStringLiteral("PROMOCAO") }
+                                  : QStringList();
+    for (const QString& tabela : tabelas) {
+        if (filtro.isEmpty())
+            l << L { SqlInteira(tabela), 120000 };
+        else
+            l << L { SqlContagem(tabela), 120000, false } << L { SqlFiltrada(tabela, filtro), 120000 };
+    }
+    if (edicaoN)
+        filho(QStringLiteral("app_tamanho_prod_select"), QStringLiteral("TAMANHO_PROD"));
+    filho(QStringLiteral("app_estoque_detalhado_select"), QStringLiteral("ESTOQUE_DETALHADO"));
+    if (edicaoN && c.dm.versao_store_procedure >= kNivel2022)
+        l << L { QString::fromLatin1(kSqlProducao), 120000 };
+    Antecipa(c, l, DescargasGrandesSimultaneas);
+}
 
 QString AtualizaDadosProdutos(ContextoSync& c)
 {

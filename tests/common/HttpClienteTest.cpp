@@ -8,8 +8,15 @@
 #include "support/JpegsTeste.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace vendas;
 using vendas::teste::HttpServidorTeste;
@@ -256,6 +263,87 @@ TEST_F(HttpClienteTest, VariasLinhasAoMesmoTempoRecebemCadaUmaSuaResposta)
         EXPECT_EQ(respostas[size_t(i)].status, 200) << i;
         EXPECT_EQ(respostas[size_t(i)].corpo, i % 2 ? jpegAzul() : jpegVermelho()) << i;
     }
+}
+
+// A loopback port free a moment ago.
+int PortaLivre()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+        && getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+    close(fd);
+    return ok ? ntohs(a.sin_port) : 0;
+}
+
+// A TLS server that answers each request with the state of its session ("New, TLSv1.3, …" or
+// "Reused, …"): the openssl command's test server, on a certificate made for 127.0.0.1.
+class ServidorTls {
+public:
+    ServidorTls()
+    {
+        cert_ = dir_.filePath(QStringLiteral("c.pem"));
+        const QString chave = dir_.filePath(QStringLiteral("k.pem"));
+        QProcess req;
+        req.start(QStringLiteral("openssl"),
+            { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", chave, "-out", cert_ });
+        if (!req.waitForFinished(30000) || req.exitCode() != 0)
+            return;
+        for (int tentativa = 0; tentativa < 5 && porta_ == 0; ++tentativa) {
+            const int porta = PortaLivre();
+            s_.start(QStringLiteral("openssl"),
+                { "s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(porta), "-cert", cert_, "-key",
+                    chave, "-www", "-quiet" });
+            s_.waitForStarted(5000);
+            for (int i = 0; i < 50 && porta_ == 0 && s_.state() == QProcess::Running; ++i) {
+                if (HttpCliente::conectaTcp(QStringLiteral("127.0.0.1"), porta, 200))
+                    porta_ = porta;
+                else
+                    QThread::msleep(100);
+            }
+        }
+    }
+    ~ServidorTls()
+    {
+        s_.kill();
+        s_.waitForFinished(5000);
+    }
+    int porta() const { return porta_; }
+    // The session line of the page, through `sessao`.
+    QString Sessao(HttpSessao* sessao) const
+    {
+        HttpOpcoes o;
+        o.arquivoCA = cert_;
+        o.timeoutRespostaMs = 10000;
+        const HttpResposta r
+            = HttpCliente::get(QStringLiteral("https://127.0.0.1:%1/").arg(porta_), o, sessao);
+        for (const QByteArray& l : r.corpo.split('\n'))
+            if (l.startsWith("New,") || l.startsWith("Reused,"))
+                return QString::fromLatin1(l.left(l.indexOf(',')));
+        return r.erro;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString cert_;
+    QProcess s_;
+    int porta_ = 0;
+};
+
+TEST(HttpClienteTls, SessoesQuePartilhamRetomamATlsUmaDaOutra)
+{
+    ServidorTls servidor;
+    ASSERT_GT(servidor.porta(), 0);
+    auto partilha = std::make_shared<HttpPartilha>();
+    HttpSessao a(partilha), b(partilha), sozinha;
+    EXPECT_EQ(servidor.Sessao(&a), QStringLiteral("New"));
+    // The test server closes each connection: the next request opens another one.
+    EXPECT_EQ(servidor.Sessao(&b), QStringLiteral("Reused")) << "a new connection resumes the shared session";
+    EXPECT_EQ(servidor.Sessao(&sozinha), QStringLiteral("New")) << "a session that shares nothing";
 }
 
 } // namespace

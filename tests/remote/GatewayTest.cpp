@@ -8,6 +8,7 @@
 #include "remote/ConexaoCentral.h"
 #include "remote/MiddlewareRoteiro.h"
 #include "remote/UConsome_modulo_apache.h"
+#include "support/EnlaceTeste.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -444,6 +445,113 @@ TEST(GatewayTls, CertificadoNaoConfiavelERecusadoEAceitoComOArquivoDeCA)
     linha.join();
 }
 
+// ---- A dropped connection: reads are made again on a new one, statements are not
+
+// A reply of some kilobytes that the link can cut in the middle.
+TabelaResultado TabelaGrande()
+{
+    QList<QStringList> linhas;
+    for (int i = 0; i < 300; ++i)
+        linhas.append({ QString::number(i), QString::number(qHash(i) * 2654435761u, 16).repeated(3) });
+    return TabelaTexto({ "N", "TEXTO" }, linhas);
+}
+
+struct CasoQueda {
+    const char* nome;
+    const char* metodo; // f_select2, m_select, f_execute2
+    int cortes; // connections the link resets (0: every one)
+    bool sucesso;
+    int requisicoes; // HTTP exchanges made
+};
+
+class QuedaTest : public GatewayTest, public ::testing::WithParamInterface<CasoQueda> { };
+
+TEST_P(QuedaTest, ConexaoDerrubadaNoMeioDaRespostaRepeteLeituraENaoEscrita)
+{
+    const CasoQueda k = GetParam();
+    const bool escrita = QLatin1String(k.metodo) == QLatin1String("f_execute2");
+    mw.Padrao(escrita ? Execucao(true) : Tabela(TabelaGrande()));
+    // The link resets the connection after 1000 bytes of the answer: in its headers for a
+    // statement's short answer, in the middle of the table for a read.
+    EnlaceTeste enlace(QStringLiteral(VENDAS_ENLACE), mw.porta(),
+        { QStringLiteral("--falha-bytes"), escrita ? QStringLiteral("100") : QStringLiteral("1000"),
+            QStringLiteral("--falha-vezes"), QString::number(k.cortes) });
+    ASSERT_GT(enlace.porta(), 0);
+    Aponta(g, QStringLiteral("127.0.0.1"), enlace.porta());
+    TabelaResultado t;
+    QString msg;
+    bool ok = false;
+    if (escrita)
+        ok = g.consome_f_execute2(&msg, QStringLiteral("update pedido set status = 2"), kHostFb, "3050",
+            kArquivoFb, "SYSDBA", "s", 5000);
+    else if (QLatin1String(k.metodo) == QLatin1String("m_select"))
+        ok = Diretorio(&t, &msg);
+    else
+        ok = Select(&t, &msg);
+    EXPECT_EQ(ok, k.sucesso) << msg.toStdString();
+    EXPECT_EQ(g.Requisicoes(), k.requisicoes);
+    EXPECT_EQ(int(mw.Chamadas().size()), k.requisicoes);
+    if (k.sucesso) {
+        EXPECT_EQ(msg, QString());
+        if (!escrita) {
+            EXPECT_EQ(t.total(), 300);
+        }
+    } else if (escrita) {
+        EXPECT_TRUE(msg.startsWith(QStringLiteral("Error receiving data: (12152)"))) << msg.toStdString();
+    } else {
+        EXPECT_EQ(msg, msg_gateway::NaoExecutou);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gateway, QuedaTest,
+    ::testing::Values(CasoQueda { "leitura_cortada_uma_vez_repete_e_le", "f_select2", 1, true, 2 },
+        CasoQueda { "diretorio_cortado_duas_vezes_repete_e_le", "m_select", 2, true, 3 },
+        CasoQueda { "leitura_sempre_cortada_desiste_na_terceira", "f_select2", 0, false, 3 },
+        CasoQueda { "escrita_cortada_nao_repete", "f_execute2", 1, false, 1 }),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+// ---- Reads at once, each on a connection of its own
+
+TEST_F(GatewayTest, EmParaleloLeAoMesmoTempoCadaUmaComSuasRegras)
+{
+    mw.Padrao({ 200, Tabela(TabelaTexto({ "X" }, { { "1" } })).corpo, 300 });
+    QVector<std::function<void(GatewayMiddleware::Canal&)>> tarefas;
+    struct Saida {
+        bool ok = false;
+        QString msg;
+        TabelaResultado t;
+    };
+    std::vector<Saida> saidas(6);
+    for (int i = 0; i < 6; ++i)
+        tarefas.append([&, i](GatewayMiddleware::Canal& canal) {
+            saidas[std::size_t(i)].ok = g.consome_f_select2(&saidas[std::size_t(i)].t,
+                &saidas[std::size_t(i)].msg, QStringLiteral("select %1 from rdb$database").arg(i), kHostFb,
+                "3050", kArquivoFb, "SYSDBA", "senha-fb", 3000, 3000, &canal);
+        });
+    g.EmParalelo(4, tarefas);
+    for (const Saida& s : saidas) {
+        EXPECT_TRUE(s.ok) << s.msg.toStdString();
+        EXPECT_EQ(s.t.total(), 1);
+    }
+    EXPECT_EQ(mw.MaximoSimultaneas(), 4);
+    QStringList sqls;
+    for (const ChamadaRecebida& c : mw.Chamadas())
+        sqls << c.sql;
+    sqls.sort();
+    EXPECT_EQ(sqls.size(), 6);
+    EXPECT_EQ(sqls.first(), QStringLiteral("select 0 from rdb$database"));
+    EXPECT_EQ(sqls.last(), QStringLiteral("select 5 from rdb$database"));
+
+    // Each read keeps the rules of any other: a session that expired is tried again.
+    mw.Roteiro({ { 403, "The specified session has expired", 0, "text/plain" } });
+    mw.Padrao(Tabela(TabelaTexto({ "X" }, { { "1" } })));
+    saidas.assign(1, {});
+    tarefas.resize(1);
+    g.EmParalelo(4, tarefas);
+    EXPECT_TRUE(saidas[0].ok) << saidas[0].msg.toStdString();
+    EXPECT_EQ(pausas, std::vector<int> { 400 });
+}
+
 // ---- OpenFB and ExecFB: the outer retry on time-outs, the lazy directory read
 
 class OperacoesTest : public ::testing::Test {
@@ -527,6 +635,36 @@ TEST_F(OperacoesTest, OpenFBSemEnderecoLeODiretorioAntesESegueComOQueTiver)
     chamadas = mw.Chamadas();
     ASSERT_EQ(chamadas.size(), 4u);
     EXPECT_EQ(chamadas[3].decifrados.value(0), QString());
+}
+
+TEST_F(OperacoesTest, OpenFBVariosRepeteCadaLeituraQueDaTimeoutEAvisaQuandoTermina)
+{
+    dm.HostFB = kHostFb;
+    dm.PassFB = QStringLiteral("senha-fb");
+    mw.Roteiro({ Mensagem("Timeout: a instrução passou de 4500 ms e foi cancelada."),
+        Tabela(TabelaTexto({ "X" }, { { "1" } })) });
+    QVector<LeituraFB> leituras(1);
+    leituras[0].sql = QStringLiteral("select * from prazo");
+    leituras[0].timeoutMs = 4500;
+    std::vector<qsizetype> prontas;
+    OpcoesLeituras o;
+    o.paralelas = 4;
+    o.pronta = [&](qsizetype i) { prontas.push_back(i); };
+    dm.servidor->OpenFBVarios(dm, &leituras, o);
+    EXPECT_TRUE(leituras[0].resultado);
+    EXPECT_EQ(leituras[0].msg, QString());
+    EXPECT_EQ(leituras[0].tabela.total(), 1);
+    EXPECT_EQ(pausas, std::vector<int> { 600 });
+    EXPECT_EQ(prontas, std::vector<qsizetype> { 0 });
+
+    // Reads given up before they start are not made.
+    const std::atomic<bool> desiste { true };
+    o.desiste = &desiste;
+    const size_t antes = mw.Chamadas().size();
+    dm.servidor->OpenFBVarios(dm, &leituras, o);
+    EXPECT_FALSE(leituras[0].resultado);
+    EXPECT_EQ(leituras[0].msg, QStringLiteral("Operação cancelada."));
+    EXPECT_EQ(mw.Chamadas().size(), antes);
 }
 
 } // namespace

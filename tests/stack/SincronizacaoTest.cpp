@@ -4,6 +4,7 @@
 #include "SincronizaTeste.h"
 #include "common/Clock.h"
 #include "remote/ConexaoCentral.h"
+#include "support/EnlaceTeste.h"
 #include "sync/ResumoMenu.h"
 
 #include <QDate>
@@ -521,6 +522,34 @@ TEST(Sincronizacao, VendasDbSincronizaImprimeOLogESaiComZeroSoNoSucesso)
     EXPECT_TRUE(saida.contains(QStringLiteral("Transportadoras: "))) << saida.toStdString();
     EXPECT_TRUE(erros.contains(QStringLiteral("Atualizando Prazos \n\n"))) << erros.toStdString();
     EXPECT_TRUE(erros.contains(QStringLiteral("falha de teste em APP_PRAZO_SELECT"))) << erros.toStdString();
+}
+
+// ---- A link that drops connections in the middle of replies ---------------------------------
+
+TEST(Sincronizacao, ConexaoDerrubadaNoMeioDaRespostaCustaUmaRepeticaoNaoARodada)
+{
+    EmpresaTeste e(QStringLiteral("n"));
+    ASSERT_TRUE(e.ok()) << e.erro().toStdString();
+    DispositivoTeste d(e);
+    ASSERT_TRUE(d.ok()) << d.erro().toStdString();
+    // Two connections reset once 5,000 bytes of answers went down them, wherever a reply is then
+    // (a reply larger than that on a fresh connection is cut again): each read cut is made again
+    // on a new connection, and a read survives two cuts.
+    EnlaceTeste enlace(QStringLiteral(VENDAS_ENLACE),
+        Pilha::valor(QStringLiteral("PORTA_MIDDLEWARE")).toInt(),
+        { QStringLiteral("--falha-bytes"), QStringLiteral("5000"), QStringLiteral("--falha-vezes"),
+            QStringLiteral("2") });
+    ASSERT_GT(enlace.porta(), 0);
+    auto* servidor = dynamic_cast<ServidorMiddleware*>(d.dm.servidor.get());
+    ASSERT_NE(servidor, nullptr);
+    servidor->define_servidor(d.dm.IP_SERVIDOR, QString(), QString::number(enlace.porta()));
+    servidor->desconecta();
+
+    const ResultadoAtualizacao r = d.Sincroniza();
+    ASSERT_TRUE(r.sucesso) << r.erro.toStdString() << "\n" << d.log.toStdString();
+    EXPECT_EQ(enlace.Contador(QStringLiteral("cortes")), 2) << enlace.Contadores().toStdString();
+    EXPECT_EQ(d.Um("select data_alt_reg from configuracoes"), Hoje());
+    ConfereTabelas(d, e, QStringLiteral("n"));
 }
 
 } // namespace
