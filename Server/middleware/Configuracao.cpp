@@ -55,7 +55,7 @@ bool Logico(const Ini& ini, const char* secao, const char* chave, bool* valor, Q
     const QString v = ini.valor(s, k).toLower();
     if (v == QLatin1String("sim") || v == QLatin1String("1") || v == QLatin1String("true"))
         *valor = true;
-    else if (v == QLatin1String("nao") || v == QLatin1String("não") || v == QLatin1String("0")
+    else if (v == QLatin1String("nao") || v == QStringLiteral("não") || v == QLatin1String("0")
         || v == QLatin1String("false"))
         *valor = false;
     else {

@@ -306,7 +306,7 @@ RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int t
     reg->linhas = r.linhas;
     if (!ok) {
         QString resultado = QStringLiteral("erro-banco");
-        if (erro.startsWith(QLatin1String("Instrução recusada")) || erro == fb::MensagemSemTabela())
+        if (erro.startsWith(QStringLiteral("Instrução recusada")) || erro == fb::MensagemSemTabela())
             resultado = QStringLiteral("recusada");
         else if (erro.contains(QLatin1String("Timeout")))
             resultado = QStringLiteral("timeout");
