@@ -102,7 +102,21 @@ int Pilha::servers(const QStringList& args, QString* saida)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+namespace {
+
+// Copies live under the stack's folder: the stack's Firebird root lets the engine open database
+// files only there.
+QString ModeloCopia()
+{
+    const QString pasta = Pilha::pastaPilha() + QStringLiteral("/copias");
+    QDir().mkpath(pasta);
+    return pasta + QStringLiteral("/copia-XXXXXX");
+}
+
+} // namespace
+
 CopiaBase::CopiaBase(const QString& nome)
+    : pasta_(ModeloCopia())
 {
     const QString origem
         = Pilha::valor(QStringLiteral("DADOS")) + QLatin1Char('/') + nome + QStringLiteral(".fdb");

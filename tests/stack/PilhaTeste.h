@@ -24,7 +24,8 @@ public:
 };
 
 // A private copy of one demo back office (n, n2020, s, f), so that a test's writes do not reach
-// the stack's own files. Opened embedded, with the stack's Firebird root and lock folder.
+// the stack's own files. Kept under the stack's folder (the only place its Firebird root lets the
+// engine open files) and opened embedded, with the stack's root and lock folder.
 class CopiaBase {
 public:
     explicit CopiaBase(const QString& nome);
