@@ -1,5 +1,6 @@
 #include "Servico.h"
 
+#include "AcessoExterno.h"
 #include "remote/CifraCredencial.h"
 #include "remote/ProtocoloMiddleware.h"
 #include "remote/TokenRequisicao.h"
@@ -248,6 +249,10 @@ RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int t
         reg->resultado = resultado;
         return Json(selecao ? protocolo::RespostaTabela(m, nullptr) : protocolo::RespostaExecucao(m, false));
     };
+    // Before anything else, and with one text whatever the target: nothing is learnt about
+    // other databases, files or ports.
+    if (AcessoExterno(args[0]))
+        return mensagem(MensagemAcessoExterno(), QStringLiteral("recusada"));
     const Relogio::time_point prazo = Relogio::now() + std::chrono::milliseconds(tempoMs);
     static const char* const nomes[] = { "", "servidor", "porta", "base", "usuario", "senha" };
     QString claro[6];
