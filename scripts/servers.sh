@@ -275,9 +275,10 @@ start() {
 
   local mw; mw=$(middleware_bin)
   if [ -x "$mw" ]; then
-    # The middleware's demo settings, pointed at this stack (port, lock folder, directory socket).
+    # The middleware's demo settings, pointed at this stack (port, lock folder, the directory
+    # over TCP on loopback), readable by this user only (ini-demo.py writes mode 0600).
     python3 scripts/ini-demo.py escrever "$ini_mw" "$STACK/middleware.ini" "http/porta=$PORTA_MIDDLEWARE" \
-      "firebird/pasta_travas=$FIREBIRD_LOCK" "diretorio/socket=$STACK/mariadb/mysql.sock" \
+      "firebird/pasta_travas=$FIREBIRD_LOCK" "diretorio/host=127.0.0.1" "diretorio/porta=$PORTA_MARIADB" \
       "log/arquivo=$STACK/middleware.log"
     setsid "$mw" --config "$STACK/middleware.ini" </dev/null >>"$STACK/middleware.saida" 2>&1 &
     echo $! > "$STACK/middleware.pid"
