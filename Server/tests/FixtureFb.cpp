@@ -1,5 +1,6 @@
 #include "FixtureFb.h"
 
+#include <QDir>
 #include <QProcess>
 
 namespace vendas::teste {
@@ -54,6 +55,7 @@ struct AreaFirebird {
             erro = QStringLiteral("sem pasta temporária");
             return;
         }
+#ifdef VENDAS_SOURCE_DIR
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("bash"),
@@ -63,6 +65,10 @@ struct AreaFirebird {
             return;
         }
         qputenv("FIREBIRD", raiz().toLocal8Bit());
+#else
+        // Built outside the server tests (a benchmark): the system's own engine settings.
+        QDir().mkpath(bancos());
+#endif
         fb::PreparaEmbutido(pasta.filePath(QStringLiteral("travas")), &erro);
     }
     QString raiz() const { return pasta.filePath(QStringLiteral("raiz")); }
