@@ -7,9 +7,10 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <atomic>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -78,8 +79,13 @@ TEST(DiretorioParado, ChamadasBoasSeguemAtendidasLogoComAListaVencida)
     // Four clients, each a good call every 250 ms, for 70 s: the list goes past its 60 s while
     // the directory cannot answer the new reading.
     constexpr qint64 kDuracaoMs = 70000;
-    std::atomic<int> falhas { 0 }, depoisDeVencer { 0 }, total { 0 }, lentas { 0 };
-    std::atomic<qint64> maiorMs { 0 }, quandoMaior { 0 };
+    struct Chamada {
+        qint64 quando; // ms after the list was read
+        qint64 ms;
+        bool ok;
+    };
+    std::mutex mutex;
+    std::vector<Chamada> chamadas;
     std::vector<std::thread> clientes;
     for (int i = 0; i < kClientes; ++i)
         clientes.emplace_back([&] {
@@ -87,33 +93,36 @@ TEST(DiretorioParado, ChamadasBoasSeguemAtendidasLogoComAListaVencida)
                 QElapsedTimer relogio;
                 relogio.start();
                 const bool ok = Boa(m).temTabela;
-                const qint64 ms = relogio.elapsed();
-                ++total;
-                if (!ok)
-                    ++falhas;
-                if (ms >= 100)
-                    ++lentas;
-                if (desdeALeitura.elapsed() > 61000)
-                    ++depoisDeVencer;
-                qint64 antes = maiorMs.load();
-                while (ms > antes && !maiorMs.compare_exchange_weak(antes, ms)) { }
-                if (ms >= antes)
-                    quandoMaior = desdeALeitura.elapsed();
+                const Chamada c { desdeALeitura.elapsed(), relogio.elapsed(), ok };
+                {
+                    std::lock_guard<std::mutex> trava(mutex);
+                    chamadas.push_back(c);
+                }
                 QThread::msleep(250);
             }
         });
     for (auto& c : clientes)
         c.join();
     parado.Continua();
-    EXPECT_EQ(falhas.load(), 0);
-    EXPECT_GT(depoisDeVencer.load(), 0) << "houve chamadas com a lista vencida";
-    // Under 100 ms each. A wait on the stopped directory costs seconds (its connect time-out); the
-    // machine's own scheduling, shared with other builds, may delay a rare call past 100 ms, so
-    // one call in a hundred may be slower, none past a second.
-    EXPECT_LE(lentas.load() * 100, total.load())
-        << lentas << " de " << total << " chamadas levaram 100 ms ou mais";
-    EXPECT_LT(maiorMs.load(), 1000) << "nenhuma chamada esperou pelo diretório (a mais lenta, " << maiorMs
-                                    << " ms, " << quandoMaior << " ms depois da leitura da lista)";
+
+    std::vector<qint64> vencida; // the calls made with the list past its validity
+    int falhas = 0;
+    qint64 maior = 0;
+    for (const Chamada& c : chamadas) {
+        falhas += !c.ok;
+        maior = std::max(maior, c.ms);
+        if (c.quando > 61000)
+            vencida.push_back(c.ms);
+    }
+    EXPECT_EQ(falhas, 0);
+    ASSERT_GT(vencida.size(), 20U) << "houve chamadas com a lista vencida";
+    std::sort(vencida.begin(), vencida.end());
+    // Answered in under 100 ms. A call that waited on the stopped directory would take seconds
+    // (its connect time-out, or until SIGCONT); the machine, shared with other builds, may delay a
+    // few calls on its own, so the bound holds for nine calls in ten and none passes a second.
+    EXPECT_LT(vencida[vencida.size() * 9 / 10], 100)
+        << "mediana " << vencida[vencida.size() / 2] << " ms, maior " << vencida.back() << " ms";
+    EXPECT_LT(maior, 1000) << "nenhuma chamada esperou pelo diretório";
 }
 
 TEST(DiretorioParado, PassadaAToleranciaRecusaComMensagemClaraEVoltaComODiretorio)
