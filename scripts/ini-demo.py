@@ -4,7 +4,8 @@
     ini-demo.py ler ARQUIVO SECAO CHAVE            prints the value
     ini-demo.py escrever ORIGEM DESTINO [--vendas-db BIN] SECAO/CHAVE=VALOR... SECAO/CHAVE:=VARIAVEL...
                                                    copies ORIGEM to DESTINO with those values
-                                                   replaced (or added at the end of their section)
+                                                   replaced (or added at the end of their section);
+                                                   DESTINO is written mode 0600 (it holds secrets)
 
 SECAO/CHAVE:=VARIAVEL writes the value of the environment variable VARIAVEL enciphered with the
 credential cipher (`vendas-db --settings ORIGEM cifra`, the value on its standard input), for the
@@ -50,7 +51,11 @@ def escrever(origem, destino, trocas):
     fecha_secao()
     for k, v in pendentes.items():
         saida.append(f"[{k.split('/', 1)[0]}]\n{k.split('/', 1)[1]}={v}")
-    with open(destino, "w", encoding="utf-8") as f:
+    # Settings files hold passwords and keys: readable by this user only, also when the file
+    # was there before with wider rights.
+    fd = os.open(destino, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    os.fchmod(fd, 0o600)
+    with os.fdopen(fd, "w", encoding="utf-8") as f:
         f.write("\n".join(saida) + "\n")
 
 

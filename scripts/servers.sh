@@ -33,23 +33,14 @@ done
 
 log() { echo "servers: $*"; }
 
-# --- Firebird embedded: a private root (SuperClassic, so that the middleware, the tools and the
-# tests can open the same files at once) and a private lock folder. -------------------------------
+# --- Firebird embedded: a private root (scripts/firebird-raiz.sh: SuperClassic, so that the
+# middleware, the tools and the tests can open the same files at once; database files only under
+# the stack's folder; no external tables, UDF or UDR; no network from inside the engine) and a
+# private lock folder. -----------------------------------------------------------------------------
 fb_root() {
-  local r="$STACK/fbroot" src=/usr/lib/x86_64-linux-gnu/firebird/3.0
-  [ -d "$src" ] || src=$(dirname "$(readlink -f "$(ldconfig -p | awk '/libfbclient.so.2 /{print $NF; exit}')")")/firebird/3.0
-  mkdir -p "$r" "$STACK/fblock"
-  for f in plugins firebird.msg plugins.conf UDF; do
-    [ -e "$src/$f" ] && ln -sfn "$src/$f" "$r/$f"
-  done
-  # The character sets' module is found only as a real folder (a link to it is not followed).
-  if [ ! -f "$r/intl/fbintl.conf" ]; then
-    rm -rf "$r/intl"; mkdir -p "$r/intl"
-    cp "$src/intl/libfbintl.so" "$r/intl/"
-    cp "$(readlink -f "$src/intl/fbintl.conf")" "$r/intl/fbintl.conf"
-  fi
-  printf 'ServerMode = SuperClassic\nUdfAccess = None\nRemoteBindAddress = 127.0.0.1\n' > "$r/firebird.conf"
-  export FIREBIRD="$r" FIREBIRD_LOCK="$STACK/fblock" FIREBIRD_TMP="$STACK/fblock"
+  bash "$root/scripts/firebird-raiz.sh" "$STACK/fbroot" "$STACK"
+  mkdir -p "$STACK/fblock"
+  export FIREBIRD="$STACK/fbroot" FIREBIRD_LOCK="$STACK/fblock" FIREBIRD_TMP="$STACK/fblock"
 }
 
 porta_livre() {
@@ -284,9 +275,10 @@ start() {
 
   local mw; mw=$(middleware_bin)
   if [ -x "$mw" ]; then
-    # The middleware's demo settings, pointed at this stack (port, lock folder, directory socket).
+    # The middleware's demo settings, pointed at this stack (port, lock folder, the directory
+    # over TCP on loopback), readable by this user only (ini-demo.py writes mode 0600).
     python3 scripts/ini-demo.py escrever "$ini_mw" "$STACK/middleware.ini" "http/porta=$PORTA_MIDDLEWARE" \
-      "firebird/pasta_travas=$FIREBIRD_LOCK" "diretorio/socket=$STACK/mariadb/mysql.sock" \
+      "firebird/pasta_travas=$FIREBIRD_LOCK" "diretorio/host=127.0.0.1" "diretorio/porta=$PORTA_MARIADB" \
       "log/arquivo=$STACK/middleware.log"
     setsid "$mw" --config "$STACK/middleware.ini" </dev/null >>"$STACK/middleware.saida" 2>&1 &
     echo $! > "$STACK/middleware.pid"

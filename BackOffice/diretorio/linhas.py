@@ -6,8 +6,10 @@
 Rows: one company per demo back office (edition from its `fiscal`), plus the cases the tests
 need: a CNPJ found in two rows (company 5, branches 1 and 2), a branch with two address rows
 (company 6) and a branch whose `fiscal` is NULL (company 7, read as edition 'N'). The back-office address is the host name the middleware opens embedded.
-Two SELECT-only accounts: vendas_leitura, the one the app names in its directory calls, and
-middleware, the one the middleware reads its list of allowed back offices with.
+Two SELECT-only accounts, for 127.0.0.1 only (the middleware reaches the directory over TCP on
+loopback): vendas_leitura, the one the app names in its directory calls (SELECT on ips_filiais,
+export_produtos_notas_filiais and aluguel), and middleware, the one the middleware reads its list
+of allowed back offices with (SELECT on ips_filiais alone).
 """
 import json
 import sys
@@ -63,12 +65,22 @@ def main():
     for r in alu:
         out.append(f"INSERT INTO aluguel (codigo, path_fotos, path_fotos_local, email) "
                    f"VALUES ({', '.join(q(v) for v in r)});")
-    for usuario, pw in (("vendas_leitura", senha), ("middleware", senha_middleware)):
-        for host in ("localhost", "127.0.0.1"):
-            conta = f"'{usuario}'@'{host}'"
-            out.append(f"CREATE USER IF NOT EXISTS {conta} IDENTIFIED BY {q(pw)};")
-            out.append(f"ALTER USER {conta} IDENTIFIED BY {q(pw)};")
-            out.append(f"GRANT SELECT ON central.* TO {conta};")
+    # The middleware reaches the directory over TCP on loopback only, so both accounts exist for
+    # 127.0.0.1 alone (an account for 'localhost' would be one reached through the socket; those
+    # of earlier versions of this script are dropped). Each holds only what it reads: the app's
+    # account the three tables of the directory reads, the middleware's own ips_filiais alone.
+    # Rights are taken away first, so that a data folder made by an earlier version keeps none of
+    # its wider grants.
+    leituras = (("vendas_leitura", senha, ("ips_filiais", "export_produtos_notas_filiais", "aluguel")),
+                ("middleware", senha_middleware, ("ips_filiais",)))
+    for usuario, pw, tabelas in leituras:
+        out.append(f"DROP USER IF EXISTS '{usuario}'@'localhost';")
+        conta = f"'{usuario}'@'127.0.0.1'"
+        out.append(f"CREATE USER IF NOT EXISTS {conta} IDENTIFIED BY {q(pw)};")
+        out.append(f"ALTER USER {conta} IDENTIFIED BY {q(pw)};")
+        out.append(f"REVOKE ALL PRIVILEGES, GRANT OPTION FROM {conta};")
+        for t in tabelas:
+            out.append(f"GRANT SELECT ON central.{t} TO {conta};")
     out.append("FLUSH PRIVILEGES;")
     print("\n".join(out))
 

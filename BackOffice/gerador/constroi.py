@@ -77,6 +77,7 @@ def constroi_base(nome, destino, tamanho, modelos, hoje):
         firebird.isql(esquema.script(parte, edicao, nivel), base=novo)
     firebird.isql("SET AUTODDL OFF;\n" + texto, base=novo)
     firebird.isql(esquema.script("05_gatilhos.sql", edicao, nivel) + g.senhas(), base=novo)
+    firebird.isql(esquema.script("06_permissoes.sql", edicao, nivel), base=novo)
     firebird.escrita_assincrona(novo, False)
     os.replace(novo, fdb)
     if modelos:

@@ -158,6 +158,11 @@ ConexaoMy::~ConexaoMy() = default;
 
 std::unique_ptr<ConexaoMy> ConexaoMy::Abre(const DestinoMy& d, QString* erro)
 {
+    if (d.senha.isEmpty()) {
+        if (erro)
+            *erro = QStringLiteral("Conta do diretório sem senha: a conexão exige a senha da conta.");
+        return nullptr;
+    }
     auto impl = std::make_unique<Impl>();
     impl->my = mysql_init(nullptr);
     if (!impl->my) {
@@ -167,14 +172,25 @@ std::unique_ptr<ConexaoMy> ConexaoMy::Abre(const DestinoMy& d, QString* erro)
     }
     const unsigned conexao = unsigned(qMax(1, (d.tempoConexaoMs + 999) / 1000));
     mysql_optionsv(impl->my, MYSQL_OPT_CONNECT_TIMEOUT, &conexao);
+    if (d.tempoLeituraMs > 0) {
+        const unsigned leitura = unsigned(qMax(1, (d.tempoLeituraMs + 999) / 1000));
+        mysql_optionsv(impl->my, MYSQL_OPT_READ_TIMEOUT, &leitura);
+        mysql_optionsv(impl->my, MYSQL_OPT_WRITE_TIMEOUT, &leitura);
+    }
     mysql_optionsv(impl->my, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // TCP even for "localhost" (which the client library would otherwise take as the socket).
+    const unsigned tcp = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(impl->my, MYSQL_OPT_PROTOCOL, &tcp);
+    // Only the methods that prove the password: the server cannot switch this connection to one
+    // that logs in without it.
+    mysql_optionsv(impl->my, MARIADB_OPT_RESTRICTED_AUTH,
+        "mysql_native_password,client_ed25519,caching_sha2_password,sha256_password");
     const bool sim = true;
     mysql_optionsv(impl->my, MYSQL_REPORT_DATA_TRUNCATION, &sim);
     const QByteArray host = d.host.toUtf8(), usuario = d.usuario.toUtf8(), senha = d.senha.toUtf8(),
-                     base = d.base.toUtf8(), socket = d.socket.toUtf8();
-    if (!mysql_real_connect(impl->my, d.socket.isEmpty() ? host.constData() : "localhost",
-            usuario.constData(), senha.constData(), base.constData(), unsigned(d.porta),
-            d.socket.isEmpty() ? nullptr : socket.constData(), 0)) {
+                     base = d.base.toUtf8();
+    if (!mysql_real_connect(impl->my, host.constData(), usuario.constData(), senha.constData(),
+            base.constData(), unsigned(d.porta), nullptr, 0)) {
         if (erro)
             *erro = ErroMy(impl->my);
         return nullptr;

@@ -4,6 +4,11 @@
 // first and refused unless the server reports that it returns columns; the query itself then
 // runs inside a READ ONLY transaction. The account the middleware is given should hold SELECT
 // rights only (docs/deploy.md); these checks are a second fence, not the first.
+//
+// Connections go over TCP only, and only through authentication methods that check the password
+// given: never a Unix socket, where the server may take the operating-system user for the
+// account (unix_socket) and let "root" in with any password, and never a method that logs in
+// without the password (Kerberos, PAM dialogs, a password sent in the clear).
 
 #include "remote/TabelaResultado.h"
 
@@ -13,13 +18,15 @@
 namespace vendas::diretorio {
 
 struct DestinoMy {
-    QString host = QStringLiteral("127.0.0.1"); // used when socket is empty
+    QString host = QStringLiteral("127.0.0.1"); // always reached over TCP, "localhost" included
     int porta = 3306;
-    QString socket; // a Unix socket path: takes the place of host and port
     QString base;
     QString usuario;
-    QString senha;
+    QString senha; // an empty password is refused before connecting
     int tempoConexaoMs = 5000;
+    // Longest wait for the server's answer to one read or write (the login included); 0: none.
+    // A server that stops answering (stopped, or hung) then fails the call instead of holding it.
+    int tempoLeituraMs = 0;
 };
 
 struct OpcoesMy {

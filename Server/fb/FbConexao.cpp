@@ -405,10 +405,15 @@ std::unique_ptr<Conexao> Conexao::Liga(
             if (!charset.isEmpty())
                 dpb->insertString(&st, isc_dpb_set_db_charset, charset.toLatin1().constData());
         }
-        if (destino.embutido)
+        // The provider is named for each attachment, so the process's firebird.conf may keep the
+        // embedded engine to local files (Providers = Engine12: no network from inside it).
+        if (destino.embutido) {
             dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
-        else if (!cria && destino.tempoConexaoMs > 0)
-            dpb->insertInt(&st, isc_dpb_connect_timeout, (destino.tempoConexaoMs + 999) / 1000);
+        } else {
+            dpb->insertString(&st, isc_dpb_config, "Providers=Remote");
+            if (!cria && destino.tempoConexaoMs > 0)
+                dpb->insertInt(&st, isc_dpb_connect_timeout, (destino.tempoConexaoMs + 999) / 1000);
+        }
         IProvider* prov = mestre->getDispatcher();
         const QByteArray alvo = destino.textoConexao().toUtf8();
         try {

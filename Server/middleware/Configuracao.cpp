@@ -55,7 +55,7 @@ bool Logico(const Ini& ini, const char* secao, const char* chave, bool* valor, Q
     const QString v = ini.valor(s, k).toLower();
     if (v == QLatin1String("sim") || v == QLatin1String("1") || v == QLatin1String("true"))
         *valor = true;
-    else if (v == QLatin1String("nao") || v == QLatin1String("não") || v == QLatin1String("0")
+    else if (v == QLatin1String("nao") || v == QStringLiteral("não") || v == QLatin1String("0")
         || v == QLatin1String("false"))
         *valor = false;
     else {
@@ -65,12 +65,12 @@ bool Logico(const Ini& ini, const char* secao, const char* chave, bool* valor, Q
     return true;
 }
 
-QStringList Lista(const QString& texto)
+QStringList Lista(const QString& texto, bool minusculas = true)
 {
     QStringList l;
     for (const QString& p : texto.split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (!p.trimmed().isEmpty())
-            l << p.trimmed().toLower();
+            l << (minusculas ? p.trimmed().toLower() : p.trimmed());
     return l;
 }
 
@@ -92,7 +92,11 @@ bool Configuracao::Le(const QString& caminho, Configuracao* out, QString* erro)
     Texto(ini, "seguranca", "frase_senha_cifra", &c.fraseSenhaCifra);
     Texto(ini, "seguranca", "segredo_token", &c.segredoToken);
     Texto(ini, "firebird", "pasta_travas", &c.pastaTravas);
-    Texto(ini, "diretorio", "socket", &c.diretorioSocket);
+    if (ini.contem(QStringLiteral("diretorio"), QStringLiteral("socket"))) {
+        *erro = QStringLiteral("Configuração [diretorio] socket não é aceita: o diretório é lido só por TCP,"
+                               " com a senha da conta (use host e porta).");
+        return false;
+    }
     Texto(ini, "diretorio", "host", &c.diretorioHost);
     Texto(ini, "diretorio", "base", &c.diretorioBase);
     Texto(ini, "diretorio", "alvos_usuario", &c.alvosUsuario);
@@ -102,6 +106,8 @@ bool Configuracao::Le(const QString& caminho, Configuracao* out, QString* erro)
         c.hostsEmbutidos = Lista(ini.valor(QStringLiteral("firebird"), QStringLiteral("hosts_embutidos")));
     if (ini.contem(QStringLiteral("diretorio"), QStringLiteral("nomes")))
         c.nomesDiretorio = Lista(ini.valor(QStringLiteral("diretorio"), QStringLiteral("nomes")));
+    if (ini.contem(QStringLiteral("diretorio"), QStringLiteral("contas")))
+        c.contasDiretorio = Lista(ini.valor(QStringLiteral("diretorio"), QStringLiteral("contas")), false);
     const bool ok = Inteiro(ini, "http", "porta", 0, &c.porta, erro)
         && Logico(ini, "http", "permite_http_simples", &c.permiteHttpSimples, erro)
         && Inteiro(ini, "limites", "uri_max", 1024, &c.uriMax, erro)
@@ -117,6 +123,7 @@ bool Configuracao::Le(const QString& caminho, Configuracao* out, QString* erro)
         && Inteiro(ini, "firebird", "tempo_conexao_ms", 100, &c.tempoConexaoMs, erro)
         && Inteiro(ini, "diretorio", "porta", 1, &c.diretorioPorta, erro)
         && Inteiro(ini, "diretorio", "alvos_validade_segundos", 0, &c.alvosValidadeSegundos, erro)
+        && Inteiro(ini, "diretorio", "alvos_tolerancia_segundos", 0, &c.alvosToleranciaSegundos, erro)
         && Inteiro(ini, "diretorio", "conexoes", 1, &c.conexoesDiretorio, erro);
     if (!ok)
         return false;
@@ -151,6 +158,8 @@ bool Configuracao::Valida(QString* erro) const
         faltam << QStringLiteral("[seguranca] segredo_token");
     if (alvosUsuario.isEmpty())
         faltam << QStringLiteral("[diretorio] alvos_usuario");
+    if (contasDiretorio.isEmpty())
+        faltam << QStringLiteral("[diretorio] contas");
     if (!faltam.isEmpty()) {
         *erro = QStringLiteral("Configuração incompleta; faltam: %1.").arg(faltam.join(QStringLiteral(", ")));
         return false;

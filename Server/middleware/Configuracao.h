@@ -40,15 +40,16 @@ struct Configuracao {
     int ociosaSegundos = 120;
     int tempoConexaoMs = 5000;
 
-    // [diretorio]
-    QString diretorioSocket;
+    // [diretorio] reached over TCP only (never a Unix socket), with the password of the account
     QString diretorioHost = QStringLiteral("127.0.0.1");
     int diretorioPorta = 3306;
     QString diretorioBase = QStringLiteral("central");
     QStringList nomesDiretorio = { QStringLiteral("localhost") }; // what m_select's ip may say
+    QStringList contasDiretorio; // the accounts m_select may name (exact names), required
     QString alvosUsuario; // account the middleware uses to read ips_filiais
     QString alvosSenha;
     int alvosValidadeSegundos = 60; // the allow-list is re-read after this long
+    int alvosToleranciaSegundos = 300; // the last list read serves this much longer while unreadable
     int conexoesDiretorio = 8;
 
     // [log]

@@ -1,5 +1,6 @@
 #include "Servico.h"
 
+#include "AcessoExterno.h"
 #include "remote/CifraCredencial.h"
 #include "remote/ProtocoloMiddleware.h"
 #include "remote/TokenRequisicao.h"
@@ -14,6 +15,9 @@ namespace vendas::middleware {
 namespace {
 
 using Relogio = std::chrono::steady_clock;
+
+// Longest wait of a call for a reading of the directory's list of back offices.
+constexpr int kEsperaListaMs = 3000;
 
 QByteArray Sha256(const QByteArray& b)
 {
@@ -62,7 +66,7 @@ Servico::Servico(const Configuracao& cfg, Log* log)
     , poolFb_(cfg.conexoesPorBanco)
     , poolMy_(cfg.conexoesDiretorio)
     , alvos_([this](QList<QStringList>* l, QString* e) { return leAlvos(l, e); },
-          std::chrono::seconds(cfg.alvosValidadeSegundos))
+          std::chrono::seconds(cfg.alvosValidadeSegundos), std::chrono::seconds(cfg.alvosToleranciaSegundos))
     , vagas_(cfg.requisicoesSimultaneas)
 {
 }
@@ -109,12 +113,15 @@ bool Servico::autenticado(const std::string& autorizacao) const
 bool Servico::leAlvos(QList<QStringList>* linhas, QString* erro)
 {
     diretorio::DestinoMy d;
-    d.socket = cfg_.diretorioSocket;
     d.host = cfg_.diretorioHost;
     d.porta = cfg_.diretorioPorta;
     d.base = cfg_.diretorioBase;
     d.usuario = cfg_.alvosUsuario;
     d.senha = cfg_.alvosSenha;
+    // A directory that stops answering fails the reading after this long (the list in memory
+    // serves meanwhile).
+    d.tempoConexaoMs = cfg_.tempoConexaoMs;
+    d.tempoLeituraMs = cfg_.tempoConexaoMs;
     auto c = diretorio::ConexaoMy::Abre(d, erro);
     TabelaResultado t;
     if (!c
@@ -248,6 +255,10 @@ RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int t
         reg->resultado = resultado;
         return Json(selecao ? protocolo::RespostaTabela(m, nullptr) : protocolo::RespostaExecucao(m, false));
     };
+    // Before anything else, and with one text whatever the target: nothing is learnt about
+    // other databases, files or ports.
+    if (AcessoExterno(args[0]))
+        return mensagem(MensagemAcessoExterno(), QStringLiteral("recusada"));
     const Relogio::time_point prazo = Relogio::now() + std::chrono::milliseconds(tempoMs);
     static const char* const nomes[] = { "", "servidor", "porta", "base", "usuario", "senha" };
     QString claro[6];
@@ -265,7 +276,10 @@ RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int t
     if (!PortaFirebird(claro[2], &d.porta))
         return mensagem(QStringLiteral("Dados de conexão inválidos (porta)."), QStringLiteral("destino"));
     QString erro;
-    if (!alvos_.Permitido({ d.host.toLower(), d.porta, d.arquivo }, &erro))
+    // A listed target never waits for the directory; an unknown one waits a little for a new
+    // reading (a branch just added).
+    const auto esperaLista = std::chrono::milliseconds(qMin(tempoMs, kEsperaListaMs));
+    if (!alvos_.Permitido({ d.host.toLower(), d.porta, d.arquivo }, esperaLista, &erro))
         return mensagem(erro, QStringLiteral("destino"));
     d.embutido = cfg_.hostsEmbutidos.contains(d.host.toLower());
     d.tempoConexaoMs = qMin(cfg_.tempoConexaoMs, tempoMs);
@@ -306,7 +320,7 @@ RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int t
     reg->linhas = r.linhas;
     if (!ok) {
         QString resultado = QStringLiteral("erro-banco");
-        if (erro.startsWith(QLatin1String("Instrução recusada")) || erro == fb::MensagemSemTabela())
+        if (erro.startsWith(QStringLiteral("Instrução recusada")) || erro == fb::MensagemSemTabela())
             resultado = QStringLiteral("recusada");
         else if (erro.contains(QLatin1String("Timeout")))
             resultado = QStringLiteral("timeout");
@@ -348,20 +362,31 @@ RespostaHttp Servico::chamaDiretorio(const QStringList& args, int tempoMs, Regis
             return mensagem(QStringLiteral("Dados de conexão inválidos (%1): %2").arg(nomes[i], erro),
                 QStringLiteral("cifra"));
     }
-    // Only this middleware's own directory: "localhost" (or the names the settings give).
+    // Only this middleware's own directory: "localhost" (or the names the settings give), the
+    // base of the settings, reached at the host and port of the settings (the call's port is not
+    // used), and only with an account the settings list, by its password.
     if (!cfg_.nomesDiretorio.contains(claro[2].trimmed().toLower())
         || claro[3].trimmed() != cfg_.diretorioBase)
         return mensagem(
             QStringLiteral("Diretório não autorizado: este servidor só consulta o seu próprio diretório."),
             QStringLiteral("destino"));
+    if (!cfg_.contasDiretorio.contains(claro[4]))
+        return mensagem(QStringLiteral("Conta do diretório não autorizada: este servidor só consulta o"
+                                       " diretório com as contas das suas configurações."),
+            QStringLiteral("destino"));
+    if (claro[5].isEmpty())
+        return mensagem(QStringLiteral("Senha da conta do diretório ausente: a consulta exige a senha."),
+            QStringLiteral("destino"));
     diretorio::DestinoMy d;
-    d.socket = cfg_.diretorioSocket;
     d.host = cfg_.diretorioHost;
     d.porta = cfg_.diretorioPorta;
     d.base = cfg_.diretorioBase;
     d.usuario = claro[4];
     d.senha = claro[5];
     d.tempoConexaoMs = qMin(cfg_.tempoConexaoMs, tempoMs);
+    // Pooled connections serve calls of any time-out: a hung server is given up after the
+    // longest one a call may ask for.
+    d.tempoLeituraMs = cfg_.tempoMaxMs;
     QString erro;
     const QByteArray chave = d.usuario.toUtf8() + '\n' + Sha256(d.senha.toUtf8());
     auto con = poolMy_.Pega(

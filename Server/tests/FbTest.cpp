@@ -5,9 +5,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTime>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace vendas;
 using vendas::fb::TipoInstrucao;
@@ -279,6 +283,72 @@ TEST_F(Fb, ChamadasParalelasEmConexoesProprias)
     for (auto& t : linhas)
         t.join();
     EXPECT_EQ(certos.load(), 6);
+}
+
+// Below the middleware's refusal, the engine's own settings (the private root of FixtureFb.h)
+// close the routes out of the database a second time: no database file outside its folder, no
+// network from inside the engine (an open port and a closed one give the same error, and nothing
+// reaches the open one), no external table, no UDR engine, no UDF library.
+TEST_F(Fb, MotorNaoSaiDaPropriaPastaNemParaARedeNemParaBibliotecas)
+{
+    const int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tam = sizeof(a);
+    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::listen(escuta, 4), 0);
+    ::getsockname(escuta, reinterpret_cast<sockaddr*>(&a), &tam);
+    const int aberta = ntohs(a.sin_port);
+    int fechada = 0;
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in b = a;
+        b.sin_port = 0;
+        ::bind(s, reinterpret_cast<sockaddr*>(&b), sizeof(b));
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&b), &tam);
+        fechada = ntohs(b.sin_port);
+        ::close(s);
+    }
+    QTemporaryDir fora;
+    const QString le = QStringLiteral(
+        "execute block returns (t varchar(60)) as begin execute statement 'select first 1 nome from nomes'"
+        " on external '%1' as user 'SYSDBA' password 'x' into :t; suspend; end");
+    struct Caso {
+        const char* nome;
+        QString sql;
+        const char* trecho;
+    } casos[] = {
+        { "arquivo do sistema -> fora da pasta", le.arg("/etc/passwd"),
+            "not allowed by server configuration" },
+        { "banco em outra pasta -> fora da pasta", le.arg(fora.filePath("x.fdb")),
+            "not allowed by server configuration" },
+        { "porta aberta -> sem rede", le.arg(QStringLiteral("127.0.0.1/%1:x.fdb").arg(aberta)),
+            "unavailable database" },
+        { "porta fechada -> o mesmo erro", le.arg(QStringLiteral("127.0.0.1/%1:x.fdb").arg(fechada)),
+            "unavailable database" },
+        { "rotina UDR -> sem o motor",
+            "create function f_udr (a int) returns int external name 'm!f' engine udr",
+            "External engine UDR not found" },
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString erro = falha(c.sql);
+        EXPECT_TRUE(erro.contains(QString::fromLatin1(c.trecho))) << S(erro);
+    }
+    // An external table may be declared, but its file is never opened.
+    roda("create table externa external file '/etc/hostname' (x char(10))");
+    QString erroTabela = falha("select * from externa");
+    EXPECT_TRUE(erroTabela.contains("not allowed by server configuration")) << S(erroTabela);
+    roda("drop table externa");
+    // A UDF may be declared, but its library is never loaded.
+    roda("declare external function f_udf cstring(80) returns cstring(80) free_it entry_point 'IB_UDF_lower'"
+         " module_name 'ib_udf'");
+    const QString erro = falha("select f_udf('A') from rdb$database");
+    EXPECT_TRUE(erro.contains("could not be found")) << S(erro);
+    roda("drop external function f_udf");
+    EXPECT_LT(::accept(escuta, nullptr, nullptr), 0) << "nenhuma conexão chegou à porta aberta";
+    ::close(escuta);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "FixtureFb.h"
 
+#include <QDir>
+#include <QProcess>
+
 namespace vendas::teste {
 
 namespace {
@@ -39,14 +42,65 @@ const char* const kEsquema[] = {
 
 } // namespace
 
-BancoFbTeste::BancoFbTeste()
+namespace {
+
+// The private root and the database area, once per process: the engine reads FIREBIRD when the
+// client library starts, so this runs before the first attachment and is never changed after.
+struct AreaFirebird {
+    QTemporaryDir pasta;
+    QString erro;
+    AreaFirebird()
+    {
+        if (!pasta.isValid()) {
+            erro = QStringLiteral("sem pasta temporária");
+            return;
+        }
+#ifdef VENDAS_SOURCE_DIR
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"),
+            { QStringLiteral(VENDAS_SOURCE_DIR "/scripts/firebird-raiz.sh"), raiz(), bancos() });
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            erro = QStringLiteral("firebird-raiz.sh falhou: ") + QString::fromLocal8Bit(p.readAll());
+            return;
+        }
+        qputenv("FIREBIRD", raiz().toLocal8Bit());
+#else
+        // Built outside the server tests (a benchmark): the system's own engine settings.
+        QDir().mkpath(bancos());
+#endif
+        fb::PreparaEmbutido(pasta.filePath(QStringLiteral("travas")), &erro);
+    }
+    QString raiz() const { return pasta.filePath(QStringLiteral("raiz")); }
+    QString bancos() const { return pasta.filePath(QStringLiteral("bancos")); }
+};
+
+AreaFirebird& Area()
 {
-    if (!pasta_.isValid()) {
+    static AreaFirebird a;
+    return a;
+}
+
+} // namespace
+
+QString AreaBancos(QString* erro)
+{
+    if (erro)
+        *erro = Area().erro;
+    return Area().erro.isEmpty() ? Area().bancos() : QString();
+}
+
+BancoFbTeste::BancoFbTeste(const QString& nome)
+{
+    const QString area = AreaBancos(&erro_);
+    if (area.isEmpty())
+        return;
+    pasta_ = std::make_unique<QTemporaryDir>(area + QStringLiteral("/banco-XXXXXX"));
+    if (!pasta_->isValid()) {
         erro_ = QStringLiteral("sem pasta temporária");
         return;
     }
-    if (!fb::PreparaEmbutido(pasta_.filePath(QStringLiteral("travas")), &erro_))
-        return;
+    arquivo_ = pasta_->filePath(nome + QStringLiteral(".fdb"));
     auto c = fb::Conexao::Cria(destino(), QStringLiteral("WIN1252"), &erro_);
     if (!c)
         return;

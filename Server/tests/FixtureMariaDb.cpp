@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <mysql.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +29,15 @@ int PortaLivre()
 
 namespace {
 
+// The server's administrator: the operating-system user, by the socket (unix_socket).
+QByteArray Administrador()
+{
+    if (::geteuid() == 0)
+        return "root";
+    const passwd* p = ::getpwuid(::geteuid());
+    return p ? QByteArray(p->pw_name) : qgetenv("USER");
+}
+
 const char* const kDiretorio[] = {
     "CREATE DATABASE central CHARACTER SET utf8mb4",
     "CREATE TABLE central.ips_filiais (empresa INT, filial INT, descricao VARCHAR(60), ip VARCHAR(100),"
@@ -42,9 +52,7 @@ const char* const kDiretorio[] = {
     " (2, 0.1, 1.5, '2024-02-29', '1999-12-31 00:00:01.005', x'00FF', 'texto º', 9007199254740993, 'ÇÃÉ çã')",
     "INSERT INTO central.export_produtos_notas_filiais VALUES (12, 1, 'EMPRESA DEMO Ç', "
     "'12.345.678/0001-95')",
-    "CREATE USER 'leitor'@'localhost' IDENTIFIED BY 'senha;do,leitor'",
     "CREATE USER 'leitor'@'127.0.0.1' IDENTIFIED BY 'senha;do,leitor'",
-    "GRANT SELECT ON central.* TO 'leitor'@'localhost'",
     "GRANT SELECT ON central.* TO 'leitor'@'127.0.0.1'",
 };
 
@@ -58,8 +66,10 @@ MariaDbTeste::MariaDbTeste()
     }
     const QString dados = pasta_.filePath(QStringLiteral("dados"));
     const bool raiz = ::geteuid() == 0;
+    // As the demo stack makes it: root logs in only through the socket, as the operating-system
+    // user of the same name (unix_socket), and never over TCP.
     QStringList instala = { QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dados,
-        QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db") };
+        QStringLiteral("--auth-root-authentication-method=socket"), QStringLiteral("--skip-test-db") };
     if (raiz)
         instala << QStringLiteral("--user=root");
     QProcess inst;
@@ -76,7 +86,7 @@ MariaDbTeste::MariaDbTeste()
         QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--pid-file=") + pasta_.filePath("my.pid"),
         QStringLiteral("--log-error=") + pasta_.filePath("erro.log"),
         QStringLiteral("--innodb-buffer-pool-size=16M"), QStringLiteral("--skip-log-bin"),
-        QStringLiteral("--max-connections=60") };
+        QStringLiteral("--skip-name-resolve"), QStringLiteral("--max-connections=60") };
     if (raiz)
         args << QStringLiteral("--user=root");
     servidor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -123,7 +133,9 @@ bool MariaDbTeste::admin(const QString& sql, QString* erro)
     mysql_optionsv(my, MYSQL_OPT_CONNECT_TIMEOUT, &tempo);
     mysql_optionsv(my, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const QByteArray s = socket().toUtf8();
-    bool ok = mysql_real_connect(my, "localhost", "root", "", nullptr, 0, s.constData(), 0) != nullptr;
+    bool ok
+        = mysql_real_connect(my, "localhost", Administrador().constData(), "", nullptr, 0, s.constData(), 0)
+        != nullptr;
     if (ok) {
         const QByteArray q = sql.toUtf8();
         ok = mysql_real_query(my, q.constData(), q.size()) == 0;

@@ -1,9 +1,10 @@
 #pragma once
-// A private MariaDB server for the server tests: mariadb-install-db into a temporary folder,
-// mariadbd on its own socket and a free loopback port, a small central directory ("central",
-// utf8mb4) and a SELECT-only account. Made once per test executable; the server is stopped
-// (SIGTERM, then SIGKILL) when the object goes, also after a failed test. No system service
-// is touched.
+// A private MariaDB server for the server tests, made as the demo stack makes its own:
+// mariadb-install-db into a temporary folder, mariadbd on its own socket and a free loopback port
+// (names not resolved: accounts are 'user'@'127.0.0.1'), the administrator reachable only through
+// the socket as the operating-system user, a small central directory ("central", utf8mb4) and a
+// SELECT-only account over TCP. Made once per test executable; the server is stopped (SIGTERM,
+// then SIGKILL) when the object goes, also after a failed test. No system service is touched.
 
 #include <QProcess>
 #include <QString>
@@ -23,6 +24,7 @@ public:
     const QString& erro() const { return erro_; }
     QString socket() const { return pasta_.filePath(QStringLiteral("my.sock")); }
     int porta() const { return porta_; }
+    qint64 pid() const { return servidor_.processId(); }
     // Runs statements as the server's administrator (DDL and inserts for the fixtures).
     bool admin(const QString& sql, QString* erro = nullptr);
 

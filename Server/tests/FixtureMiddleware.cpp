@@ -25,8 +25,8 @@ Bancos::Bancos()
     if (!my.admin(sql, &erro_))
         return;
     // The account the middleware reads its allow-list with: ips_filiais only.
-    for (const char* s : { "CREATE USER 'middleware'@'localhost' IDENTIFIED BY 'alvos;demo'",
-             "GRANT SELECT ON central.ips_filiais TO 'middleware'@'localhost'" })
+    for (const char* s : { "CREATE USER 'middleware'@'127.0.0.1' IDENTIFIED BY 'alvos;demo'",
+             "GRANT SELECT ON central.ips_filiais TO 'middleware'@'127.0.0.1'" })
         if (!my.admin(QString::fromLatin1(s), &erro_))
             return;
 }
@@ -54,7 +54,9 @@ middleware::Configuracao ConfiguracaoTeste()
     c.conexoesPorBanco = 3;
     c.requisicoesSimultaneas = 8;
     c.conexoesHttp = 16;
-    c.diretorioSocket = Bancos::instancia().my.socket();
+    c.diretorioHost = QStringLiteral("127.0.0.1");
+    c.diretorioPorta = Bancos::instancia().my.porta();
+    c.contasDiretorio = { QString::fromLatin1(MariaDbTeste::Leitor) };
     c.alvosUsuario = QStringLiteral("middleware");
     c.alvosSenha = QStringLiteral("alvos;demo");
     return c;

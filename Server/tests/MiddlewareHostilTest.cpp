@@ -1,12 +1,14 @@
 // The middleware under hostile input, parallel clients, TLS, and as the program an operator
 // runs (settings file, listening line, clean stop on SIGTERM, refusal to start).
 
+#include "AcessoExterno.h"
 #include "FixtureMiddleware.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -157,6 +159,174 @@ TEST_F(Hostil, ClientesParalelosRecebemCadaUmASuaResposta)
     EXPECT_LE(m_->servico().emAndamentoMaximo(), cfg.requisicoesSimultaneas);
 }
 
+// A loopback port that accepts connections and counts them, to show that nothing reached it.
+class PortaAberta {
+public:
+    PortaAberta()
+    {
+        escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tam = sizeof(a);
+        ::bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        ::listen(escuta_, 8);
+        ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &tam);
+        porta_ = ntohs(a.sin_port);
+        linha_ = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(escuta_, nullptr, nullptr);
+                if (c < 0 || fim_)
+                    break;
+                ++conexoes_;
+                ::close(c);
+            }
+        });
+    }
+    ~PortaAberta()
+    {
+        fim_ = true;
+        ::shutdown(escuta_, SHUT_RDWR);
+        ::close(escuta_);
+        linha_.join();
+    }
+    int porta() const { return porta_; }
+    int conexoes() const { return conexoes_; }
+
+private:
+    int escuta_ = -1;
+    int porta_ = 0;
+    std::atomic<bool> fim_ { false };
+    std::atomic<int> conexoes_ { 0 };
+    std::thread linha_;
+};
+
+// Statements a device may send to reach beyond its own back office, and directory calls beyond
+// the middleware's own directory and accounts. Each is refused with its fixed text, leaks nothing
+// of the target, and the middleware goes on answering a good request at once.
+TEST_F(Hostil, InstrucoesQueSaemDoProprioBancoEContasDeDiretorio)
+{
+    // Another company's back office in the same folder as this one (as in the demo), with a
+    // customer no other company may see.
+    BancoFbTeste outra(QStringLiteral("empresa-s"));
+    ASSERT_TRUE(outra.ok()) << S(outra.erro());
+    {
+        auto c = outra.abre();
+        fb::Resultado r;
+        QString e;
+        ASSERT_TRUE(c && c->Executa("insert into nomes values (1, 'CLIENTE SIGILOSO DA EMPRESA S')", &r, &e))
+            << S(e);
+    }
+    QTemporaryDir fora;
+    PortaAberta aberta;
+    const int fechada = PortaLivre();
+    const QString le = QStringLiteral(
+        "execute block returns (t varchar(60)) as begin execute statement 'select first 1 nome from nomes'"
+        " on external '%1' as user 'SYSDBA' password 'x' into :t; suspend; end");
+    auto selecao = [](const QString& sql) {
+        return [sql] {
+            ChamadaFb c;
+            c.sql = sql;
+            const RespostaSelecao r = Seleciona(*m_, c);
+            return r.msg + (r.temTabela ? QStringLiteral(" [tabela]") : QString());
+        };
+    };
+    auto execucao = [](const QString& sql) {
+        return [sql] {
+            ChamadaFb c;
+            c.sql = sql;
+            const RespostaExecucao r = Executa(*m_, c);
+            return r.msg + (r.ok ? QStringLiteral(" [ok]") : QString());
+        };
+    };
+    auto diretorio = [](const char* usuario, const char* senha, const char* ip, const char* base) {
+        return [=] {
+            ChamadaMy c;
+            c.sql = "SELECT user, authentication_string FROM mysql.user";
+            c.usuario = QString::fromUtf8(usuario);
+            c.senha = QString::fromUtf8(senha);
+            c.ip = QString::fromUtf8(ip);
+            c.base = QString::fromUtf8(base);
+            const RespostaSelecao r = Diretorio(*m_, c);
+            return r.msg + (r.temTabela ? QStringLiteral(" [tabela]") : QString());
+        };
+    };
+    const QString externo = middleware::MensagemAcessoExterno();
+    const QString contaRecusada = QStringLiteral(
+        "Conta do diretório não autorizada: este servidor só consulta o diretório com as contas das suas"
+        " configurações.");
+    const QString diretorioRecusado
+        = QStringLiteral("Diretório não autorizado: este servidor só consulta o seu próprio diretório.");
+    const char* leitor = MariaDbTeste::Leitor;
+    const char* senhaLeitor = MariaDbTeste::SenhaLeitor;
+    struct Caso {
+        const char* nome;
+        std::function<QString()> chama;
+        QString esperado; // the whole answer
+    } casos[] = {
+        // One text whatever the target: nothing is learnt about other files, hosts or ports.
+        { "ON EXTERNAL no arquivo de outra empresa -> recusa", selecao(le.arg(outra.arquivo())), externo },
+        { "ON EXTERNAL em outro arquivo -> recusa", selecao(le.arg(fora.filePath("x.fdb"))), externo },
+        { "ON EXTERNAL em porta fechada -> recusa",
+            selecao(le.arg(QStringLiteral("127.0.0.1/%1:x.fdb").arg(fechada))), externo },
+        { "ON EXTERNAL em porta aberta -> recusa",
+            selecao(le.arg(QStringLiteral("127.0.0.1/%1:x.fdb").arg(aberta.porta()))), externo },
+        { "EXTERNAL DATA SOURCE por f_execute2 -> recusa",
+            execucao("execute block as declare t varchar(60); begin execute statement 'select first 1 nome"
+                     " from nomes' on external data source '"
+                + outra.arquivo() + "' into :t; end"),
+            externo },
+        { "ON EXTERNAL partido por comentário -> recusa",
+            selecao(QString(le)
+                        .replace(QStringLiteral(" on external"), QStringLiteral(" on/**/external"))
+                        .arg(outra.arquivo())),
+            externo },
+        { "EXECUTE STATEMENT com DDL montada -> recusa",
+            execucao("execute block as begin execute statement 'cre' || 'ate table invasora (a int)'; end"),
+            externo },
+        { "tabela externa -> recusa", execucao("create table e external file '/etc/hostname' (x char(10))"),
+            externo },
+        { "função externa (UDF) -> recusa",
+            execucao("declare external function f cstring(80) returns cstring(80) entry_point 'f'"
+                     " module_name 'ib_udf'"),
+            externo },
+        { "rotina externa (UDR) -> recusa",
+            execucao("create function f (a int) returns int external name 'm!f' engine udr"), externo },
+        { "ALTER DATABASE ADD FILE -> recusa",
+            execucao("alter database add file '" + fora.filePath("y") + "'"), externo },
+        { "CREATE SHADOW -> recusa", execucao("create shadow 1 '" + fora.filePath("sombra.fdb") + "'"),
+            externo },
+        { "CREATE USER -> recusa", execucao("create user invasor password 'x'"), externo },
+        // The directory: only its own host and base, only the listed accounts, by their password.
+        { "m_select como root -> recusa", diretorio("root", "qualquer", "localhost", "central"),
+            contaRecusada },
+        { "m_select com conta fora da lista -> recusa",
+            diretorio("middleware", "alvos;demo", "localhost", "central"), contaRecusada },
+        { "m_select sem senha -> recusa", diretorio(leitor, "", "localhost", "central"),
+            QStringLiteral("Senha da conta do diretório ausente: a consulta exige a senha.") },
+        { "m_select em outro host -> recusa", diretorio(leitor, senhaLeitor, "10.9.9.9", "central"),
+            diretorioRecusado },
+        { "m_select em outra base -> recusa", diretorio(leitor, senhaLeitor, "localhost", "mysql"),
+            diretorioRecusado },
+    };
+    const qsizetype recusadasAntes = m_->log().count(QStringLiteral("resultado=recusada"));
+    int recusasDeInstrucao = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString resposta = c.chama();
+        EXPECT_EQ(S(resposta), S(c.esperado));
+        EXPECT_FALSE(resposta.contains(QStringLiteral("SIGILOSO")));
+        recusasDeInstrucao += c.esperado == externo;
+        QElapsedTimer relogio;
+        relogio.start();
+        EXPECT_TRUE(aindaAtende());
+        EXPECT_LT(relogio.elapsed(), 2000) << "o pedido bom seguinte é atendido logo";
+    }
+    EXPECT_EQ(aberta.conexoes(), 0) << "nada chegou à porta aberta";
+    EXPECT_EQ(m_->log().count(QStringLiteral("resultado=recusada")) - recusadasAntes, recusasDeInstrucao)
+        << "cada recusa é uma linha do log com resultado=recusada";
+}
+
 // Writes a self-signed certificate for 127.0.0.1 with the openssl command line.
 bool CertificadoTeste(const QString& pasta, QString* cert, QString* chave)
 {
@@ -190,6 +360,41 @@ TEST(MiddlewareTls, AtendeHttpsComCertificadoDasConfiguracoes)
     EXPECT_NE(HttpCliente::get(QStringLiteral("http://127.0.0.1:%1/saude").arg(m.porta())).status, 200);
 }
 
+TEST(MiddlewareConfiguracao, LeSimENaoComOuSemAcentoERecusaOSocketDoDiretorio)
+{
+    QTemporaryDir pasta;
+    struct Caso {
+        const char* nome;
+        const char* extra;
+        int permite; // -1: the file is refused
+        const char* trecho;
+    } casos[] = {
+        { "não -> não", "[http]\npermite_http_simples=não\n", 0, "" },
+        { "NÃO -> não", "[http]\npermite_http_simples=NÃO\n", 0, "" },
+        { "nao -> não", "[http]\npermite_http_simples=nao\n", 0, "" },
+        { "sim -> sim", "[http]\npermite_http_simples=sim\n", 1, "" },
+        { "talvez -> recusa", "[http]\npermite_http_simples=talvez\n", -1, "use sim ou nao" },
+        { "socket do diretório -> recusa", "[diretorio]\nsocket=/tmp/my.sock\n", -1, "só por TCP" },
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString caminho = pasta.filePath(QStringLiteral("m%1.ini").arg(++n));
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(c.extra));
+        f.close();
+        middleware::Configuracao cfg;
+        QString erro;
+        const bool ok = middleware::Configuracao::Le(caminho, &cfg, &erro);
+        EXPECT_EQ(ok, c.permite >= 0) << S(erro);
+        if (ok) {
+            EXPECT_EQ(cfg.permiteHttpSimples, c.permite == 1);
+        }
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(c.trecho))) << S(erro);
+    }
+}
+
 TEST(MiddlewareConfiguracao, RecusaIniciarSemSegredosOuComHttpAberto)
 {
     struct Caso {
@@ -213,6 +418,8 @@ TEST(MiddlewareConfiguracao, RecusaIniciarSemSegredosOuComHttpAberto)
             "frase_senha_cifra" },
         { "sem segredo do token -> recusa", [](middleware::Configuracao& c) { c.segredoToken.clear(); },
             "segredo_token" },
+        { "sem contas do diretório -> recusa", [](middleware::Configuracao& c) { c.contasDiretorio.clear(); },
+            "[diretorio] contas" },
         { "certificado inexistente -> recusa",
             [](middleware::Configuracao& c) {
                 c.certificado = "/nao/existe.pem";
@@ -242,9 +449,11 @@ protected:
         f.write(QStringLiteral("[http]\nendereco=127.0.0.1\nporta=0\nusuario=%1\nsenha=%2\n"
                                "[seguranca]\nfrase_senha_cifra=%3\nsegredo_token=%4\n"
                                "[firebird]\nhosts_embutidos=%5\npasta_travas=%6\n"
-                               "[diretorio]\nsocket=%7\nalvos_usuario=middleware\nalvos_senha=alvos;demo\n%8")
+                               "[diretorio]\nhost=127.0.0.1\nporta=%7\ncontas=%8\nalvos_usuario=middleware\n"
+                               "alvos_senha=alvos;demo\n%9")
                     .arg(kUsuarioHttp, kSenhaHttp, kFrase, kSegredo, kHostEmbutido, pasta_.filePath("travas"),
-                        Bancos::instancia().my.socket(), extra)
+                        QString::number(Bancos::instancia().my.porta()),
+                        QString::fromLatin1(MariaDbTeste::Leitor), extra)
                     .toUtf8());
         return caminho;
     }
@@ -256,7 +465,8 @@ TEST_F(Programa, EscutaAtendeEParaNoSigterm)
 {
     ASSERT_TRUE(Bancos::instancia().ok()) << S(Bancos::instancia().erro());
     QProcess p;
-    p.start(VENDAS_MIDDLEWARE_EXE, { "--config", escreveIni({}) });
+    // "não" with its accent is a valid no (it once stopped the server from starting).
+    p.start(VENDAS_MIDDLEWARE_EXE, { "--config", escreveIni("[http]\npermite_http_simples=não\n") });
     ASSERT_TRUE(p.waitForStarted(10000));
     QString linha;
     QElapsedTimer relogio;

@@ -108,6 +108,9 @@ TEST_F(Middleware, InstrucoesRecusadasPeloTipo)
         { "drop table nomes", true, "tipo ddl" },
         { "update nomes set nome = 'z'", true, "não devolve uma tabela" },
     };
+    const auto conta
+        = [](const QString& log, const char* trecho) { return log.count(QLatin1String(trecho)); };
+    const QString logAntes = m_->log();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql);
         if (c.selecao) {
@@ -120,6 +123,11 @@ TEST_F(Middleware, InstrucoesRecusadasPeloTipo)
             EXPECT_TRUE(r.msg.contains(QString::fromUtf8(c.trecho))) << S(r.msg);
         }
     }
+    // Each refusal is logged as one: resultado=recusada, not a database error.
+    const QString logDepois = m_->log();
+    EXPECT_EQ(conta(logDepois, "resultado=recusada") - conta(logAntes, "resultado=recusada"),
+        qsizetype(std::size(casos)));
+    EXPECT_EQ(conta(logDepois, "resultado=erro-banco"), conta(logAntes, "resultado=erro-banco"));
     EXPECT_TRUE(Seleciona(*m_, Sql("select count(*) from nomes")).temTabela) << "a tabela continua lá";
     EXPECT_NE(Seleciona(*m_, Sql("select count(*) from nomes where nome = 'z'")).tabela.valor(0, "COUNT"), 1);
 }

@@ -28,13 +28,11 @@ protected:
         servidor_ = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(servidor_->ok()) << S(servidor_->erro()); }
-    static DestinoMy destino(bool porTcp = false)
+    static DestinoMy destino(const QString& host = QStringLiteral("127.0.0.1"))
     {
         DestinoMy d;
-        if (porTcp)
-            d.porta = servidor_->porta();
-        else
-            d.socket = servidor_->socket();
+        d.host = host;
+        d.porta = servidor_->porta();
         d.base = QString::fromLatin1(teste::MariaDbTeste::Base);
         d.usuario = QString::fromLatin1(teste::MariaDbTeste::Leitor);
         d.senha = QString::fromLatin1(teste::MariaDbTeste::SenhaLeitor);
@@ -44,12 +42,12 @@ protected:
 };
 teste::MariaDbTeste* My::servidor_ = nullptr;
 
-TEST_F(My, ConsultaComTiposPorSocketEPorTcp)
+TEST_F(My, ConsultaComTiposPorTcpMesmoParaLocalhost)
 {
-    for (bool tcp : { false, true }) {
-        SCOPED_TRACE(tcp ? "tcp" : "socket");
+    for (const char* host : { "127.0.0.1", "localhost" }) {
+        SCOPED_TRACE(host);
         QString erro;
-        auto c = ConexaoMy::Abre(destino(tcp), &erro);
+        auto c = ConexaoMy::Abre(destino(QString::fromLatin1(host)), &erro);
         ASSERT_TRUE(c) << S(erro);
         TabelaResultado t;
         ASSERT_TRUE(c->Consulta("SELECT * FROM tipos ORDER BY id", {}, &t, &erro)) << S(erro);
@@ -79,22 +77,64 @@ TEST_F(My, ConsultaComTiposPorSocketEPorTcp)
                 EXPECT_TRUE(t.linhas[0][i].isNull());
             }
         }
+        // The server sees a TCP client ("127.0.0.1:port"), never the socket ("localhost").
+        ASSERT_TRUE(c->Consulta(
+            "SELECT host FROM information_schema.processlist WHERE id = connection_id()", {}, &t, &erro))
+            << S(erro);
+        EXPECT_TRUE(t.linhas[0][0].toString().startsWith("127.0.0.1:")) << S(t.linhas[0][0].toString());
     }
+}
+
+TEST_F(My, SoPorTcpESoComASenhaDaConta)
+{
+    // root logs in through the socket as the operating-system user, with any password: over TCP
+    // it is not let in, whatever the password, even naming "localhost".
+    struct Caso {
+        const char* nome;
+        const char* usuario;
+        const char* senha;
+        const char* trecho;
+    } casos[] = {
+        { "root com senha qualquer -> recusado", "root", "qualquer", "Access denied" },
+        { "root sem senha -> recusado antes de conectar", "root", "", "sem senha" },
+        { "conta certa, senha errada -> recusado", teste::MariaDbTeste::Leitor, "errada", "Access denied" },
+        { "conta certa sem senha -> recusado antes de conectar", teste::MariaDbTeste::Leitor, "",
+            "sem senha" },
+        // PAM asks the client for the password in the clear (dialog): the client refuses the
+        // method before sending anything.
+        { "conta PAM -> método recusado pelo cliente", "pam", "qualquer", "restricted_auth" },
+    };
+    ASSERT_TRUE(servidor_->admin("INSTALL SONAME 'auth_pam'"));
+    ASSERT_TRUE(servidor_->admin("CREATE USER 'pam'@'127.0.0.1' IDENTIFIED VIA pam USING 'vendas-teste'"));
+    ASSERT_TRUE(servidor_->admin("GRANT SELECT ON central.* TO 'pam'@'127.0.0.1'"));
+    for (const Caso& k : casos)
+        for (const char* host : { "127.0.0.1", "localhost" }) {
+            SCOPED_TRACE(std::string(k.nome) + " em " + host);
+            DestinoMy d = destino(QString::fromLatin1(host));
+            d.usuario = QString::fromLatin1(k.usuario);
+            d.senha = QString::fromLatin1(k.senha);
+            QString erro;
+            EXPECT_FALSE(ConexaoMy::Abre(d, &erro));
+            EXPECT_TRUE(erro.contains(QString::fromLatin1(k.trecho))) << S(erro);
+        }
 }
 
 TEST_F(My, SoConsultasMesmoComContaQuePodeEscrever)
 {
-    // The administrator could write: the fence is the statement kind, not only the account.
+    // An account that could write: the fence is the statement kind, not only the account.
+    ASSERT_TRUE(
+        servidor_->admin("CREATE USER IF NOT EXISTS 'escritor'@'127.0.0.1' IDENTIFIED BY 'pode;escrever'"));
+    ASSERT_TRUE(servidor_->admin("GRANT ALL ON central.* TO 'escritor'@'127.0.0.1'"));
     DestinoMy d = destino();
-    d.usuario = QStringLiteral("root");
-    d.senha.clear();
+    d.usuario = QStringLiteral("escritor");
+    d.senha = QStringLiteral("pode;escrever");
     QString erro;
     auto c = ConexaoMy::Abre(d, &erro);
     ASSERT_TRUE(c) << S(erro);
     const char* recusadas[]
         = { "DELETE FROM tipos", "UPDATE tipos SET id = 9", "INSERT INTO tipos (id) VALUES (3)",
               "DROP TABLE tipos", "CREATE TABLE x (a INT)", "SET @a = 1", "DO 1", "SELECT 1 INTO @a",
-              "TRUNCATE TABLE tipos", "GRANT ALL ON central.* TO 'leitor'@'localhost'" };
+              "TRUNCATE TABLE tipos", "GRANT ALL ON central.* TO 'leitor'@'127.0.0.1'" };
     for (const char* sql : recusadas) {
         SCOPED_TRACE(sql);
         TabelaResultado t;

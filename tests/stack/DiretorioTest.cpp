@@ -6,6 +6,7 @@
 #include "PilhaTeste.h"
 #include "app/uDMConta.h"
 #include "app/uDMConta_Configuracoes.h"
+#include "lookups/FotosProduto.h"
 #include "remote/ConexaoCentral.h"
 #include "remote/Provisionamento.h"
 
@@ -87,6 +88,7 @@ TEST_F(Dispositivo, EmpresaSemLinhaNoDiretorioFicaOffline)
 TEST_F(Dispositivo, GetLoginDoBackOffice)
 {
     dm.DefineEmpresaFilial(1, 1);
+    ContaDoAplicativo conta(dm); // the app's own back-office account
     int usuario = -1, vendedor = -1;
     QString nome;
     EXPECT_EQ(dm.GetLogin("DEMO", "DEMO123", 0, &usuario, &vendedor, &nome), QStringLiteral("S"));
@@ -99,6 +101,25 @@ TEST_F(Dispositivo, GetLoginDoBackOffice)
     EXPECT_EQ(vendedor, usuario);
     // Quotes in the user name travel as part of the literal.
     EXPECT_EQ(dm.GetLogin("O'BRIEN", "X", 0, &usuario, &vendedor, &nome), QStringLiteral("N"));
+}
+
+// The app's own account reads the photo viewer's tables, and nothing it was not granted: no other
+// table, no write outside the reservation and the order's token.
+TEST_F(Dispositivo, ContaDoAplicativoLeAsFotosESoOQueLheFoiDado)
+{
+    dm.DefineEmpresaFilial(1, 1);
+    ContaDoAplicativo conta(dm);
+    TabelaResultado t;
+    QString msg;
+    for (const QString& sql :
+        { SqlClasseFotos(QStringLiteral("10000")), SqlFotosExtras(QStringLiteral("10000")) }) {
+        dm.OpenFB(&t, &msg, sql, 20000);
+        EXPECT_EQ(msg, QString()) << sql.toStdString();
+    }
+    dm.OpenFB(&t, &msg, QStringLiteral("select count(*) from usuarios"), 20000);
+    EXPECT_TRUE(msg.contains(QStringLiteral("no permission"))) << msg.toStdString();
+    EXPECT_FALSE(dm.ExecFB(&msg, QStringLiteral("update pedido set valor = 0 where numero = -1"), 20000));
+    EXPECT_TRUE(msg.contains(QStringLiteral("no permission"))) << msg.toStdString();
 }
 
 struct CasoProvisionamento {

@@ -155,10 +155,12 @@ public:
         return id;
     }
 
+    // The upload as the app makes it, with the app's own back-office account.
     QString Envia()
     {
         ProgressoSync p;
         email.clear();
+        ContaDoAplicativo conta(dm);
         const QString e = EnviaPedidos(dm, &email, p);
         log = p.Texto();
         return e;

@@ -140,6 +140,7 @@ protected:
         dm.estado.UsuarioLogin = usuario;
         QVector<PedidoOnline> p;
         FalhaOnline f;
+        ContaDoAplicativo conta(dm); // the app's own back-office account
         EXPECT_TRUE(GetPedidos_online(dm, QDate(2001, 3, 1), QDate(2001, 3, 31), &p, &f))
             << f.mensagem.toStdString();
         return p;
@@ -198,7 +199,10 @@ TEST_P(HistoricoOnline, IntervaloAbertosEncerradosFiltroItensEToken)
     // Items: one row per colour in 'N', a single space for colour and size otherwise.
     QVector<ItemPedidoOnline> itens;
     FalhaOnline f;
-    ASSERT_TRUE(GetItensPedido_online(dm, 990001, &itens, &f)) << f.mensagem.toStdString();
+    {
+        ContaDoAplicativo conta(dm);
+        ASSERT_TRUE(GetItensPedido_online(dm, 990001, &itens, &f)) << f.mensagem.toStdString();
+    }
     if (ed == u'N') {
         ASSERT_EQ(itens.size(), 2);
         QStringList cores;
@@ -225,7 +229,10 @@ TEST_P(HistoricoOnline, IntervaloAbertosEncerradosFiltroItensEToken)
 
     // "Editar": a fresh token on the order with today's date, and the editor's address.
     QString token, erro;
-    ASSERT_TRUE(GeraTokenPedido(dm, 990001, &token, &erro)) << erro.toStdString();
+    {
+        ContaDoAplicativo conta(dm);
+        ASSERT_TRUE(GeraTokenPedido(dm, 990001, &token, &erro)) << erro.toStdString();
+    }
     EXPECT_EQ(token.size(), 50);
     EXPECT_EQ(Um(QStringLiteral("select token from pedido where numero = 990001")).toString(), token);
     EXPECT_EQ(

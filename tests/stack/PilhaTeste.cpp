@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
 #include <csignal>
@@ -12,6 +13,12 @@ namespace vendas::teste {
 namespace {
 
 QMap<QString, QString> g_estado;
+qint64 g_inicioLogMiddleware = 0; // size of the middleware's log when this run started it
+
+QString LogMiddleware()
+{
+    return Pilha::pastaPilha() + QStringLiteral("/middleware.log");
+}
 
 QMap<QString, QString> LeEstado()
 {
@@ -47,6 +54,7 @@ public:
         QString saida;
         // A stack left running by an interrupted earlier run of these tests is stopped first.
         Pilha::servers({ QStringLiteral("stop") }, &saida);
+        g_inicioLogMiddleware = QFileInfo(LogMiddleware()).size();
         const int rc = Pilha::servers({ QStringLiteral("start") }, &saida);
         ASSERT_EQ(rc, 0) << saida.toStdString();
         g_estado = LeEstado();
@@ -59,6 +67,15 @@ public:
 
     void TearDown() override
     {
+        // Everything the app sent through the stack's middleware in this run (login,
+        // provisioning, the sync stages, order upload and reservation, the order histories,
+        // photos): the middleware refused none of the app's statements.
+        QFile log(LogMiddleware());
+        if (log.open(QIODevice::ReadOnly) && log.seek(g_inicioLogMiddleware)) {
+            for (const QByteArray& linha : log.readAll().split('\n')) {
+                EXPECT_FALSE(linha.contains("resultado=recusada")) << linha.constData();
+            }
+        }
         const QList<qint64> pids = PidsDaPilha();
         QString saida;
         EXPECT_EQ(Pilha::servers({ QStringLiteral("stop") }, &saida), 0) << saida.toStdString();
@@ -102,7 +119,21 @@ int Pilha::servers(const QStringList& args, QString* saida)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+namespace {
+
+// Copies live under the stack's folder: the stack's Firebird root lets the engine open database
+// files only there.
+QString ModeloCopia()
+{
+    const QString pasta = Pilha::pastaPilha() + QStringLiteral("/copias");
+    QDir().mkpath(pasta);
+    return pasta + QStringLiteral("/copia-XXXXXX");
+}
+
+} // namespace
+
 CopiaBase::CopiaBase(const QString& nome)
+    : pasta_(ModeloCopia())
 {
     const QString origem
         = Pilha::valor(QStringLiteral("DADOS")) + QLatin1Char('/') + nome + QStringLiteral(".fdb");

@@ -5,6 +5,7 @@
 // process of the stack is left.
 
 #include "FbConexao.h"
+#include "app/uDMConta.h"
 
 #include <QMap>
 #include <QString>
@@ -24,7 +25,8 @@ public:
 };
 
 // A private copy of one demo back office (n, n2020, s, f), so that a test's writes do not reach
-// the stack's own files. Opened embedded, with the stack's Firebird root and lock folder.
+// the stack's own files. Kept under the stack's folder (the only place its Firebird root lets the
+// engine open files) and opened embedded, with the stack's root and lock folder.
 class CopiaBase {
 public:
     explicit CopiaBase(const QString& nome);
@@ -43,6 +45,27 @@ private:
     QString caminho_;
     QString erro_;
     std::unique_ptr<fb::Conexao> conexao_;
+};
+
+// The app's own account on the demo back offices, VENDAS_APP: neither the owner nor SYSDBA, with
+// only the rights BackOffice/firebird/06_permissoes.sql grants it (those docs/deploy.md lists).
+// While the object lives, `dm` calls the back office with it; a test's own reads and writes
+// before and after keep the settings' account.
+class ContaDoAplicativo {
+public:
+    explicit ContaDoAplicativo(TDMConta& dm)
+        : dm_(dm)
+        , antes_(dm.UserFB)
+    {
+        dm.UserFB = QStringLiteral("VENDAS_APP");
+    }
+    ~ContaDoAplicativo() { dm_.UserFB = antes_; }
+    ContaDoAplicativo(const ContaDoAplicativo&) = delete;
+    ContaDoAplicativo& operator=(const ContaDoAplicativo&) = delete;
+
+private:
+    TDMConta& dm_;
+    QString antes_;
 };
 
 } // namespace vendas::teste

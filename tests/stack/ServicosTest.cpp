@@ -83,6 +83,40 @@ TEST(Diretorio, ContaDoMiddlewareSoLe)
     EXPECT_NE(Diretorio("select 1", &s, "vendas_leitura", "senha-errada"), 0);
 }
 
+TEST(Diretorio, ContaPropriaDoMiddlewareLeSoIpsFiliaisERootNaoEntraPorTcp)
+{
+    Ini ini;
+    QString erro;
+    ASSERT_TRUE(Ini::Le(VENDAS_SOURCE_DIR "/config/middleware-demo.ini", &ini, &erro)) << erro.toStdString();
+    const QString senha = ini.valor("diretorio", "alvos_senha");
+    QString s;
+    EXPECT_EQ(Diretorio("select count(*) from central.ips_filiais", &s, "middleware", senha), 0)
+        << s.toStdString();
+    for (const char* tabela : { "aluguel", "export_produtos_notas_filiais" }) {
+        SCOPED_TRACE(tabela);
+        EXPECT_NE(
+            Diretorio(QStringLiteral("select count(*) from central.%1").arg(tabela), &s, "middleware", senha),
+            0);
+        EXPECT_TRUE(s.contains("denied")) << s.toStdString();
+    }
+    // The administrator logs in through the socket as the system user only: over TCP, with any
+    // password, it is not let in.
+    EXPECT_NE(Diretorio("select 1", &s, "root", "qualquer"), 0);
+    EXPECT_TRUE(s.contains("denied")) << s.toStdString();
+}
+
+TEST(Pilha, ArquivosDeConfiguracaoComSegredosSoODonoLe)
+{
+    constexpr auto kOutros = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const char* nome : { "middleware.ini", "vendas-demo.ini", "impressao.ini", "smtp/contas" }) {
+        SCOPED_TRACE(nome);
+        const QString caminho = Pilha::pastaPilha() + QLatin1Char('/') + QLatin1String(nome);
+        ASSERT_TRUE(QFile::exists(caminho));
+        EXPECT_EQ(QFile::permissions(caminho) & kOutros, QFileDevice::Permissions {});
+    }
+}
+
 TEST(Site, EnderecosPoliticaEFotos)
 {
     httplib::Client c("127.0.0.1", Pilha::valor("PORTA_SITE").toInt());

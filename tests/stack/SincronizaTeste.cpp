@@ -229,13 +229,16 @@ bool EmpresaTeste::QuebraProcedimento(const QString& nome, QString* erro)
         }
         corpos_.insert(nome, r.tabela.linhas.first().first().toString());
     }
-    // The exception may already exist from an earlier call.
+    // The exception may already exist from an earlier call. The procedure may raise it whoever
+    // calls it (the app's account has no right on it), as a back office grants its own modules.
     copia_.executa(QStringLiteral("CREATE EXCEPTION E_FALHA_TESTE 'falha de teste'"));
     return copia_.executa(
-        QStringLiteral("ALTER PROCEDURE %1 AS BEGIN EXCEPTION E_FALHA_TESTE 'falha de teste em "
-                       "%2'; SUSPEND; END")
-            .arg(assinatura, nome),
-        nullptr, erro);
+               QStringLiteral("ALTER PROCEDURE %1 AS BEGIN EXCEPTION E_FALHA_TESTE 'falha de teste em "
+                              "%2'; SUSPEND; END")
+                   .arg(assinatura, nome),
+               nullptr, erro)
+        && copia_.executa(QStringLiteral("GRANT USAGE ON EXCEPTION E_FALHA_TESTE TO PROCEDURE %1").arg(nome),
+            nullptr, erro);
 }
 
 bool EmpresaTeste::RestauraProcedimento(const QString& nome, QString* erro)
@@ -307,6 +310,7 @@ DispositivoTeste::~DispositivoTeste()
 ResultadoAtualizacao DispositivoTeste::Sincroniza()
 {
     ProgressoSync p;
+    ContaDoAplicativo conta(dm); // the app's own back-office account
     const ResultadoAtualizacao r = AtualizaDados(dm, p);
     log = p.Texto();
     return r;
