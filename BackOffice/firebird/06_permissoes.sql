@@ -65,7 +65,8 @@ BEGIN
 END^
 
 -- Tables and views the app reads directly: the settings and payment lists, barcodes, old sizes
--- and promotions, the pending items of the reservation check, and the order histories and photos.
+-- and promotions, the pending items of the reservation check, the order histories and photos, and
+-- the colour, size and stock tables whose row counts tell a sync that rows were deleted there.
 -- A table missing from this edition is skipped.
 EXECUTE BLOCK AS
   DECLARE NOME VARCHAR(63);
@@ -75,7 +76,7 @@ BEGIN
       'AGENTE', 'PARAMETROS_DIV', 'FORMA_PAGTO', 'BANDEIRA', 'PARCELAS', 'CODIGO_BARRA_PROD',
       'TAMANHO_ANTIGOS', 'PROMOCAO', 'ITENS_PEDIDO_PENDENTE', 'PEDIDO', 'PEDIDO_STATUS', 'ITENS_PEDIDO',
       'CORES_PEDIDO', 'CORES', 'CLIENTES', 'PRODUTOS', 'CLASS_PROD', 'PRODUTOS_FOTOS', 'NFE',
-      'NFE_NUM_PED_DEMAIS')
+      'NFE_NUM_PED_DEMAIS', 'CORES_PROD', 'TAMANHO_PROD', 'ESTOQUE_DETALHADO')
     INTO :NOME
   DO
     EXECUTE STATEMENT 'GRANT SELECT ON TABLE "' || NOME || '" TO USER VENDAS_APP';
