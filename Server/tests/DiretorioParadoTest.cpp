@@ -117,12 +117,13 @@ TEST(DiretorioParado, ChamadasBoasSeguemAtendidasLogoComAListaVencida)
     EXPECT_EQ(falhas, 0);
     ASSERT_GT(vencida.size(), 20U) << "houve chamadas com a lista vencida";
     std::sort(vencida.begin(), vencida.end());
-    // Answered in under 100 ms. A call that waited on the stopped directory would take seconds
-    // (its connect time-out, or until SIGCONT); the machine, shared with other builds, may delay a
-    // few calls on its own, so the bound holds for nine calls in ten and none passes a second.
-    EXPECT_LT(vencida[vencida.size() * 9 / 10], 100)
+    // A call that waited on the stopped directory would hang until SIGCONT, at the end of the
+    // 70 s (the directory's connection has no time-out of its own): seconds at the very least.
+    // Answered at once instead: nine calls in ten under 250 ms and none past 5 s, bounds loose
+    // enough for a machine shared with builds and other tests.
+    EXPECT_LT(vencida[vencida.size() * 9 / 10], 250)
         << "mediana " << vencida[vencida.size() / 2] << " ms, maior " << vencida.back() << " ms";
-    EXPECT_LT(maior, 1000) << "nenhuma chamada esperou pelo diretório";
+    EXPECT_LT(maior, 5000) << "nenhuma chamada esperou pelo diretório";
 }
 
 TEST(DiretorioParado, PassadaAToleranciaRecusaComMensagemClaraEVoltaComODiretorio)
