@@ -27,12 +27,12 @@ void TFormPrincipal::LigaSinaisConfig()
     PaginaConfig* p = TabItemConfig;
     connect(p->EdtSenha, &QLineEdit::textEdited, this, &TFormPrincipal::EdtSenhaTyping);
     connect(p->BtnConfigConfirmar, &QToolButton::clicked, this, &TFormPrincipal::BtnConfigConfirmarClick);
-    connect(p->BtnConfigVoltar, &QToolButton::clicked, this, [this] {
-        if (Guarda->Permite())
+    connect(p->BtnConfigVoltar, &QToolButton::clicked, this, [this, p] {
+        if (Guarda->Permite(p->BtnConfigVoltar))
             BtnConfigVoltarClick();
     });
-    connect(p->ButtonSuporte, &QToolButton::clicked, this, [this] {
-        if (Guarda->Permite())
+    connect(p->ButtonSuporte, &QToolButton::clicked, this, [this, p] {
+        if (Guarda->Permite(p->ButtonSuporte))
             EnvioSuporte::Inicia(dm, TabItemConfig->STATUS);
     });
     connect(p->LabelRestaura, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelRestauraClick);

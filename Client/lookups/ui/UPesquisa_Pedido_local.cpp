@@ -117,12 +117,11 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     raiz->addWidget(HorzScrollBox6);
 
     Guarda = new TGuardaClique(this);
-    Guarda->setObjectName(QStringLiteral("timervolta_clica"));
-    Guarda->Clica = true;
+    Guarda->setObjectName(QStringLiteral("Guarda"));
     Guarda->Vigia(HorzScrollBox6);
     auto guardado = [this](QToolButton* b, void (TPesquisa_Pedido_local::*acao)()) {
-        connect(b, &QToolButton::clicked, this, [this, acao] {
-            if (Guarda->Permite())
+        connect(b, &QToolButton::clicked, this, [this, b, acao] {
+            if (Guarda->Permite(b))
                 (this->*acao)();
         });
     };

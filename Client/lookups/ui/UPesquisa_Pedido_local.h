@@ -50,7 +50,7 @@ public:
     QToolButton* BtnEditar;
     QToolButton* BtnExcluir;
     QToolButton* BtnFechar;
-    TGuardaClique* Guarda; // Clica and timervolta_clica
+    TGuardaClique* Guarda; // tap-versus-scroll guard of the button bars
 
     void BtnConsultarPedidosClick();
     void ListView1ItemClick(int linha);
