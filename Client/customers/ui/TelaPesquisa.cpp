@@ -71,7 +71,6 @@ TTelaPesquisa::TTelaPesquisa(TFormPrincipal& principal, const QString& nomeTela,
     lr->setContentsMargins(8, 6, 8, 8);
     BtnVoltar = new QPushButton(Estilo::Icone(QStringLiteral("voltar")), QStringLiteral("Voltar"), rodape);
     BtnVoltar->setObjectName(QStringLiteral("BtnVoltar"));
-    BtnVoltar->setAutoDefault(false);
     connect(BtnVoltar, &QPushButton::clicked, this, &QDialog::reject);
     lr->addWidget(BtnVoltar, 1);
     raiz->addWidget(rodape);
@@ -140,9 +139,8 @@ void TTelaPesquisa::keyReleaseEvent(QKeyEvent* ev)
 
 void TTelaPesquisa::keyPressEvent(QKeyEvent* ev)
 {
-    // Escape and the back key do not close the screen by themselves; Enter never "accepts" it.
-    if (ev->key() == Qt::Key_Escape || ev->key() == Qt::Key_Back || ev->key() == Qt::Key_Return
-        || ev->key() == Qt::Key_Enter) {
+    // Escape and the back key do not close the screen by themselves.
+    if (ev->key() == Qt::Key_Escape || ev->key() == Qt::Key_Back) {
         ev->accept();
         return;
     }
