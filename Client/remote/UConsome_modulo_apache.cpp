@@ -64,8 +64,8 @@ QString TextoDaFalha(const HttpResposta& r)
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return QStringLiteral("Conexão segura recusada: o certificado do servidor não pôde ser verificado (")
-            + detalhe + u')';
+        return QStringLiteral("Conexão segura recusada: o certificado do servidor não pôde ser verificado. "
+                              "Verifique a data e a hora do aparelho.");
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("Operação cancelada.");
     default:
@@ -319,6 +319,12 @@ bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, con
         }
         break;
     }
+    // A write reads like a read: the whole table, so that the user never sees the transport's own
+    // text, and a time-out still says "Timeout" for ExecFB's retries.
+    transporte::Aplica(msg,
+        { transporte::RespostaInvalida, transporte::Timeout, transporte::SemConexao,
+            transporte::TimeoutRecepcao },
+        pausa);
     return !falhou;
 }
 
