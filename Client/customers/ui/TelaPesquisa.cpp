@@ -1,6 +1,7 @@
 #include "customers/ui/TelaPesquisa.h"
 
 #include "app/ui/uClientPrincipal.h"
+#include "ui/AvisoVazio.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -19,7 +20,7 @@
 namespace vendas {
 
 TTelaPesquisa::TTelaPesquisa(TFormPrincipal& principal, const QString& nomeTela, const QString& titulo,
-    const QString& prompt, QWidget* pai)
+    const QString& prompt, const QString& nenhum, QWidget* pai)
     : QDialog(pai)
     , principal_(principal)
 {
@@ -65,6 +66,7 @@ TTelaPesquisa::TTelaPesquisa(TFormPrincipal& principal, const QString& nomeTela,
     connect(
         ListView1, &QListView::clicked, this, [this](const QModelIndex& i) { ListView1ItemClick(i.row()); });
     raiz->addWidget(ListView1, 1);
+    LabelNenhum = new TAvisoVazio(ListView1, nenhum);
 
     auto* rodape = new QWidget(this);
     auto* lr = new QHBoxLayout(rodape);
@@ -109,6 +111,7 @@ void TTelaPesquisa::Pesquisa()
     Modelo->clear();
     for (int i = 0; i < Tabela.linhas(); ++i)
         MontaLinha(i);
+    LabelNenhum->Pesquisou();
 }
 
 void TTelaPesquisa::FormShow()

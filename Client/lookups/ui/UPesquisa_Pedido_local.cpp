@@ -4,9 +4,10 @@
 #include "common/Clock.h"
 #include "common/Formatos.h"
 #include "documents/ui/AcoesDocumentos.h"
+#include "lookups/ui/PaginasHistorico.h"
 #include "order/EstadoPedido.h"
 #include "pages/ui/PaginaConfig.h"
-#include "lookups/ui/PaginasHistorico.h"
+#include "ui/AvisoVazio.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -63,6 +64,7 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScroller::grabGesture(ListView1->viewport(), QScroller::LeftMouseButtonGesture);
     lista->addWidget(ListView1, 1);
+    LabelNenhum = new TAvisoVazio(ListView1, QStringLiteral("Nenhum pedido encontrado no período."));
 
     auto* totais = new QHBoxLayout;
     totais->addWidget(new QLabel(QStringLiteral("Totais => Quant:"), TabItemLista));
@@ -253,6 +255,7 @@ void TPesquisa_Pedido_local::BtnConsultarPedidosClick()
         modelo_->appendRow(item);
     }
     MostraTotais();
+    LabelNenhum->Pesquisou();
     BtnConsultarPedidos->setEnabled(false);
 }
 
