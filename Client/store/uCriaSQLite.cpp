@@ -558,6 +558,11 @@ const std::vector<Passo>& Passos()
                 "vgrupo is "
                 "null",
                 "direct:update configuracoes set base_versao = 17" }),
+        // Why a saved order still waits to be sent: the last refusal of the back office, kept on
+        // the device until the order is sent.
+        passo(17,
+            { "runner:ALTER TABLE pedidos ADD COLUMN motivo_envio varchar(1000);",
+                "direct:update configuracoes set base_versao = 18" }),
     };
     return passos;
 }

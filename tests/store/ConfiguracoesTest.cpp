@@ -6,6 +6,7 @@
 #include "app/uDMConta.h"
 #include "app/uDMConta_Configuracoes.h"
 #include "store/LocalStore.h"
+#include "store/uCriaSQLite.h"
 
 #include <QMap>
 
@@ -198,7 +199,7 @@ TEST_F(ConfiguracoesTest, SaveOnATableThatLostItsRowInsertsOneThatSurvivesTheNex
     EXPECT_EQ(q.value(0).toInt(), 1);
     EXPECT_EQ(q.value(1).toInt(), 7);
     EXPECT_EQ(q.value(2).toString(), "1.2.3.4");
-    EXPECT_EQ(q.value(3).toInt(), 17);
+    EXPECT_EQ(q.value(3).toInt(), uCriaSQLite::VersaoAtual);
 }
 
 TEST_F(ConfiguracoesTest, PhotoSwitchIsStoredAndReadBack)

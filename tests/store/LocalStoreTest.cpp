@@ -23,7 +23,7 @@ TEST_F(LocalStoreTest, NewFileIsEncryptedFromTheStartAndHoldsTheLatestLayout)
     LocalStore::ResultadoConexao r;
     ASSERT_TRUE(LocalStore::Conecta(db, Caminho(), kFrase, &erro, &r)) << erro.toStdString();
     EXPECT_TRUE(r.criado);
-    EXPECT_EQ(r.versao, 17);
+    EXPECT_EQ(r.versao, uCriaSQLite::VersaoAtual);
 
     const QStringList esperado = LayoutEsperado();
     EXPECT_EQ(Linhas(LayoutReal(db, OrdemTabelas(esperado))), Linhas(esperado));
@@ -35,7 +35,7 @@ TEST_F(LocalStoreTest, NewFileIsEncryptedFromTheStartAndHoldsTheLatestLayout)
                        " max(OUTROS_ESTOQUES), max(base_dados) from configuracoes"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
-    EXPECT_EQ(q.value(1).toInt(), 17);
+    EXPECT_EQ(q.value(1).toInt(), uCriaSQLite::VersaoAtual);
     EXPECT_EQ(q.value(2).toString(), "-");
     EXPECT_EQ(q.value(3).toString(), "211");
     EXPECT_EQ(q.value(4).toString(), "-");
@@ -108,7 +108,7 @@ TEST_F(LocalStoreTest, PlaintextVersion1FileIsEncryptedInPlaceMigratedAndKeepsIt
     LocalStore::ResultadoConexao r;
     ASSERT_TRUE(LocalStore::Conecta(db, Caminho(), kFrase, &erro, &r)) << erro.toStdString();
     EXPECT_TRUE(r.cifradoAgora);
-    EXPECT_EQ(r.versao, 17);
+    EXPECT_EQ(r.versao, uCriaSQLite::VersaoAtual);
     EXPECT_EQ(db.scalar(QStringLiteral("select nome from clientes where cliente_id = 5")).toString(),
         QStringLiteral("JOSÉ DA SILVA"));
     EXPECT_EQ(db.scalar(QStringLiteral("select DESCONTO_ITENS from clientes")).toInt(), 0);
@@ -168,7 +168,7 @@ TEST_F(LocalStoreTest, NewFileIsBuiltApartAndPutInPlaceWhole)
     LocalStore::ResultadoConexao r;
     ASSERT_TRUE(LocalStore::Conecta(db, Caminho(), kFrase, &erro, &r)) << erro.toStdString();
     EXPECT_TRUE(r.criado);
-    EXPECT_EQ(r.versao, 17);
+    EXPECT_EQ(r.versao, uCriaSQLite::VersaoAtual);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
     EXPECT_FALSE(QFile::exists(Caminho("vendas.db.novo")));
@@ -184,7 +184,7 @@ TEST_F(LocalStoreTest, EmptyFileCountsAsMissing)
     LocalStore::ResultadoConexao r;
     ASSERT_TRUE(LocalStore::Conecta(db, Caminho(), kFrase, nullptr, &r));
     EXPECT_TRUE(r.criado);
-    EXPECT_EQ(r.versao, 17);
+    EXPECT_EQ(r.versao, uCriaSQLite::VersaoAtual);
 }
 
 } // namespace

@@ -53,13 +53,15 @@ TEST_P(MigracaoDeCadaVersao, ReachesTheLatestLayoutInOneConnectAndKeepsRows)
                        "values ('P1', 'SAIA', 'UN', 1, 9.9, 12);"
                        "insert into conta (cod_cli) values (1);"));
     Db db;
-    EXPECT_EQ(Conecta(db), 17);
+    EXPECT_EQ(Conecta(db), uCriaSQLite::VersaoAtual);
     const QStringList esperado = LayoutEsperado();
     EXPECT_EQ(Linhas(LayoutReal(db, OrdemTabelas(esperado))), Linhas(esperado));
-    EXPECT_EQ(db.scalar(QStringLiteral("select max(base_versao) from configuracoes")).toInt(), 17);
+    EXPECT_EQ(db.scalar(QStringLiteral("select max(base_versao) from configuracoes")).toInt(),
+        uCriaSQLite::VersaoAtual);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("select nome from clientes")).toString(), "ANA");
-    EXPECT_EQ(db.scalar(QStringLiteral("select vgrupo from produtos")).toString(), "12");
+    if (versao < 17) // the text group is filled by the step from 16 to 17
+        EXPECT_EQ(db.scalar(QStringLiteral("select vgrupo from produtos")).toString(), "12");
     EXPECT_EQ(db.scalar(QStringLiteral("select cod_cli from conta")).toInt(), 1);
     EXPECT_FALSE(db.inTransaction());
     // Defaults given by the steps the file still lacked.
@@ -77,7 +79,8 @@ TEST_P(MigracaoDeCadaVersao, ReachesTheLatestLayoutInOneConnectAndKeepsRows)
     EXPECT_EQ(db.scalar(QStringLiteral("select DESCONTO_ITENS from clientes")).toInt(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versoes1a16, MigracaoDeCadaVersao, ::testing::Range(1, 17),
+INSTANTIATE_TEST_SUITE_P(VersoesAnteriores, MigracaoDeCadaVersao,
+    ::testing::Range(1, uCriaSQLite::VersaoAtual),
     [](const auto& info) { return "versao" + std::to_string(info.param); });
 
 // Step 8 reads the old edition marker once.
@@ -101,7 +104,7 @@ TEST_F(MigracaoTest, EditionMarkerDecidesTheEditionOfAVersion7File)
             c.marca ? QStringLiteral("update configuracoes set existe_campo = '%1'").arg(c.marca)
                     : QString());
         Db db;
-        EXPECT_EQ(Conecta(db), 17);
+        EXPECT_EQ(Conecta(db), uCriaSQLite::VersaoAtual);
         const QVariant ed = db.scalar(QStringLiteral("select base_dados from configuracoes"));
         if (c.edicao) {
             EXPECT_EQ(ed.toString(), QString::fromLatin1(c.edicao));
@@ -117,7 +120,7 @@ TEST_F(MigracaoTest, ColumnsAddedByHandBeforeTheirStepAreIgnored)
         QStringLiteral("ALTER TABLE clientes ADD COLUMN bloqueado varchar(1);"
                        "ALTER TABLE clientes ADD COLUMN motivo varchar(100);"));
     Db db;
-    EXPECT_EQ(Conecta(db), 17);
+    EXPECT_EQ(Conecta(db), uCriaSQLite::VersaoAtual);
     const QStringList esperado = LayoutEsperado();
     EXPECT_EQ(Linhas(LayoutReal(db, OrdemTabelas(esperado))), Linhas(esperado));
 }
@@ -131,7 +134,7 @@ TEST_F(MigracaoTest, TextGroupComesFromTheNumericGroupUnlessAlreadySet)
             " ('A', 'A', 'UN', 0, 1, 3, NULL), ('B', 'B', 'UN', 0, 1, 12, NULL),"
             " ('C', 'C', 'UN', 0, 1, 3, 'X9'), ('D', 'D', 'UN', 0, 1, NULL, NULL);"));
     Db db;
-    EXPECT_EQ(Conecta(db), 17);
+    EXPECT_EQ(Conecta(db), uCriaSQLite::VersaoAtual);
     const struct {
         const char* codigo;
         QVariant vgrupo;
@@ -150,13 +153,14 @@ TEST_F(MigracaoTest, TextGroupComesFromTheNumericGroupUnlessAlreadySet)
 // a message that says which, and left byte-for-byte as it was.
 TEST_F(MigracaoTest, NewerOrNonsenseVersionIsRefusedAndTheFileLeftAsItWas)
 {
+    const QByteArray seguinte = QByteArray::number(uCriaSQLite::VersaoAtual + 1);
     const struct {
-        const char* caso;
-        const char* versao; // SQL value
-        const char* mensagem;
+        QByteArray caso;
+        QByteArray versao; // SQL value
+        QByteArray mensagem;
     } casos[] = {
-        { "18 -> refused as newer", "18",
-            "foi feito por uma versão mais nova do aplicativo (versão 18 do banco" },
+        { "the next version -> refused as newer", seguinte,
+            "foi feito por uma versão mais nova do aplicativo (versão " + seguinte + " do banco" },
         { "99 -> refused as newer", "99",
             "foi feito por uma versão mais nova do aplicativo (versão 99 do banco" },
         { "0 -> refused as invalid", "0", "tem uma versão inválida (\"0\")" },
@@ -165,11 +169,11 @@ TEST_F(MigracaoTest, NewerOrNonsenseVersionIsRefusedAndTheFileLeftAsItWas)
         { "fraction -> refused as invalid", "2.5", "tem uma versão inválida (\"2.5\")" },
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
+        SCOPED_TRACE(c.caso.toStdString());
         QFile::remove(Caminho());
         CriaNaVersao(1,
             SqlPedidosSalvos()
-                + QStringLiteral("update configuracoes set base_versao = %1").arg(QLatin1String(c.versao)));
+                + QStringLiteral("update configuracoes set base_versao = %1").arg(QString::fromUtf8(c.versao)));
         const QByteArray antes = HashArquivo(Caminho());
         Db db;
         QString erro;
@@ -201,7 +205,7 @@ TEST_F(MigracaoTest, FailingDataStatementStopsAtLastCompletedVersionAndNextConne
         ASSERT_TRUE(db.exec(QStringLiteral("drop trigger bloqueia")));
     }
     Db db;
-    EXPECT_EQ(Conecta(db), 17);
+    EXPECT_EQ(Conecta(db), uCriaSQLite::VersaoAtual);
     EXPECT_EQ(db.scalar(QStringLiteral("select nome from clientes")).toString(), "BIA");
     EXPECT_EQ(db.scalar(QStringLiteral("select DESCONTO_ITENS from clientes")).toInt(), 0);
 }
@@ -238,7 +242,7 @@ TEST_F(MigracaoTest, LostVersionNeverCostsSavedOrders)
         const bool aberto = LocalStore::Conecta(db, Caminho(), kFrase, &erro, &r);
         EXPECT_EQ(aberto, c.criado) << erro.toStdString();
         if (c.criado) {
-            EXPECT_EQ(r.versao, 17);
+            EXPECT_EQ(r.versao, uCriaSQLite::VersaoAtual);
             EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
             continue;
         }
@@ -261,7 +265,7 @@ TEST_F(MigracaoTest, SqliteFileWithoutTablesGetsTheSchema)
     }
     ASSERT_EQ(Cabecalho16(Caminho()), kCabecalhoSqlite);
     Db db;
-    EXPECT_EQ(Conecta(db), 17);
+    EXPECT_EQ(Conecta(db), uCriaSQLite::VersaoAtual);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
 }
 
