@@ -10,6 +10,7 @@
 #include "sync/ProgressoSync.h"
 #include "sync/Remoto.h"
 #include "upload/BlocoEnvio.h"
+#include "upload/RecusaEnvio.h"
 #include "upload/ReservaEstoque.h"
 
 #include <QDateTime>
@@ -249,6 +250,7 @@ private:
             if (!Cabecalho(QStringLiteral("returns (vnumero int)"), select, &numero, erro)) {
                 reserva_.Limpa();
                 *erro = QStringLiteral("Incluir Pedido ") + *erro;
+                RegistraRecusaPedido(db_, id, *erro);
                 return false;
             }
             if (EnvioInterrompidoAgora()) {
@@ -410,6 +412,7 @@ private:
             if (!Cabecalho(QStringLiteral("returns (vnumero int, vid_baixa int)"), select, &numero, erro)) {
                 reserva_.Limpa();
                 *erro = QStringLiteral("Incluir Venda ") + *erro;
+                RegistraRecusaPedido(db_, id, *erro);
                 return false;
             }
             if (EnvioInterrompidoAgora()) {

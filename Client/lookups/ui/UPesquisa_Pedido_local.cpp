@@ -90,6 +90,13 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     Label5->setObjectName(QStringLiteral("Label5"));
     numero->addWidget(Label5, 1);
     recibo->addLayout(numero);
+    LabelMotivo = new QLabel(TabItemRecibo);
+    LabelMotivo->setObjectName(QStringLiteral("LabelMotivo"));
+    LabelMotivo->setWordWrap(true);
+    LabelMotivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabelMotivo->setStyleSheet(QStringLiteral("color: #7A1C14;"));
+    LabelMotivo->hide();
+    recibo->addWidget(LabelMotivo);
     Memo1 = new QPlainTextEdit(TabItemRecibo);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
@@ -200,6 +207,9 @@ void TPesquisa_Pedido_local::MostraRecibo(int pedidoId)
     Memo1->setPlainText(texto);
     Memo1->show();
     Label5->setText(EstadoPedido::TextoNumero(numero));
+    const QString motivo = MotivoEspera(principal_.dm.db, pedidoId).Texto();
+    LabelMotivo->setText(motivo);
+    LabelMotivo->setVisible(!motivo.isEmpty());
     // Reopening and deleting only while the order was not sent; the screen opened for the order
     // just saved offers them too (such an order is always 'I').
     const bool alteravel = RegrasPedidoLocal::PodeEditar(status);
@@ -244,7 +254,13 @@ void TPesquisa_Pedido_local::BtnConsultarPedidosClick()
     linhas_ = linhas;
     modelo_->clear();
     for (const PedidoLocal& l : linhas_) {
-        auto* item = new QStandardItem(l.NumeroLista() + QStringLiteral("  ") + FormataData(l.data));
+        QString numero = l.NumeroLista();
+        if (l.numero.isNull()) {
+            const QString marca = MotivoEspera(principal_.dm.db, l.id_pedido).Marca();
+            if (!marca.isEmpty())
+                numero += QStringLiteral(" (") + marca + u')';
+        }
+        auto* item = new QStandardItem(numero + QStringLiteral("  ") + FormataData(l.data));
         item->setData(l.cliente, TMultiDetailItemAppearance::Detail1);
         item->setData(QStringLiteral("Quant: ") + FormataNumero(l.quant, Padrao::QuantidadeHistorico)
                 + QStringLiteral("   ") + l.descricao,
