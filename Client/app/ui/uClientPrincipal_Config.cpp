@@ -70,8 +70,10 @@ void TFormPrincipal::AplicaConfiguracoes(const ResultadoCarga& carga)
     p->LabelAppVersion->setText(windowTitle() + u' ' + estado.AppVersao);
     p->EdtEmpresa->setText(r.empresa.isNull() ? QString() : r.empresa.toString());
     p->EdtFilial->setText(r.filial.isNull() ? QString() : r.filial.toString());
-    p->EdtLocal->setText(r.nome);
-    p->EdtBase->setText(r.descricao);
+    // The directory's company name and branch description, when it found the branch; the stored
+    // ones otherwise. Confirming the page then stores what the directory says.
+    p->EdtLocal->setText(carga.filialLida ? carga.nome : r.nome);
+    p->EdtBase->setText(carga.filialLida ? carga.descricao : r.descricao);
     p->CmbBoxTipoUsuario->setCurrentIndex(r.tipo_usuario);
 
     // The login page follows the provisioned type (its labels, and the password's case).
