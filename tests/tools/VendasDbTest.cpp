@@ -401,9 +401,9 @@ TEST_F(VendasDbTest, InterruptedWriteIsRecoveredByOpen)
 
     Saida s = Roda({ "--settings", demo, "open", Banco() });
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, "versao=17\n");
+    EXPECT_EQ(s.out, "versao=18\n");
     s = Roda({ "--settings", demo, "info", Banco() });
-    EXPECT_EQ(s.out, "versao=17\ncifrado=sim\nintegridade=ok\n") << s.err.toStdString();
+    EXPECT_EQ(s.out, "versao=18\ncifrado=sim\nintegridade=ok\n") << s.err.toStdString();
     s = Roda({ "--settings", demo, "sql", Banco(), "select count(*) as n from clientes" });
     EXPECT_EQ(s.out, "n\n0\n");
     EXPECT_EQ(ContaPedidos(Banco(), kFraseDemo), 3);
@@ -429,7 +429,7 @@ TEST_F(VendasDbTest, PassPhraseWithSemicolonOrCommaIsUsedWhole)
         QFile::remove(Banco());
         const Saida s = Roda({ "--settings", ini, "open", Banco() });
         ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-        EXPECT_EQ(s.out, "versao=17\n");
+        EXPECT_EQ(s.out, "versao=18\n");
 
         vendas::Db db;
         QString erro;
