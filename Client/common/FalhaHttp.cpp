@@ -17,6 +17,10 @@ QString Inicio(const QString& nome)
 
 QString SemResposta(const HttpResposta& r, const ServicoHttp& s)
 {
+    if (r.conexaoSeguraRecusada())
+        return QStringLiteral("Conexão segura recusada: o certificado d%1 não pôde ser verificado. "
+                              "Verifique a data e a hora do aparelho.")
+            .arg(s.nome);
     switch (r.codigoCurl) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -36,15 +40,6 @@ QString SemResposta(const HttpResposta& r, const ServicoHttp& s)
                 .arg(Inicio(s.nome));
         return QStringLiteral("%1 demorou demais para responder (tempo esgotado). Tente novamente.")
             .arg(Inicio(s.nome));
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return QStringLiteral("Conexão segura recusada: o certificado d%1 não pôde ser verificado. "
-                              "Verifique a data e a hora do aparelho.")
-            .arg(s.nome);
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("Operação cancelada.");
     case CURLE_GOT_NOTHING:

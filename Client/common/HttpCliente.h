@@ -70,6 +70,9 @@ struct HttpResposta {
     bool falhaConexao() const;
     // The exchange ran out of time (connect or response time-out).
     bool tempoEsgotado() const;
+    // The secure connection was refused: the server's certificate (or its TLS) could not be
+    // checked.
+    bool conexaoSeguraRecusada() const;
 };
 
 // A kept connection: calls made through the same session reuse its open connection (and the

@@ -44,6 +44,9 @@ QString TextoDaFalha(const HttpResposta& r)
     const QString prefixo = QStringLiteral("Falha na requisição HTTP: ");
     if (detalhe.startsWith(prefixo))
         detalhe = detalhe.mid(prefixo.size());
+    if (r.conexaoSeguraRecusada())
+        return QStringLiteral("Conexão segura recusada: o certificado do servidor não pôde ser verificado. "
+                              "Verifique a data e a hora do aparelho.");
     switch (r.codigoCurl) {
     case CURLE_OPERATION_TIMEDOUT:
         if (!r.conectou)
@@ -58,14 +61,6 @@ QString TextoDaFalha(const HttpResposta& r)
                 || detalhe.contains(QLatin1String("timeout"), Qt::CaseInsensitive)))
             return QStringLiteral("Connection Timeout: ") + detalhe;
         return QStringLiteral("Unable to resolve or reach the server: ") + detalhe;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return QStringLiteral("Conexão segura recusada: o certificado do servidor não pôde ser verificado. "
-                              "Verifique a data e a hora do aparelho.");
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("Operação cancelada.");
     default:

@@ -187,6 +187,42 @@ TEST_F(GatewayTest, SessaoExpiradaRepeteAte3VezesCom400ms)
 
 enum class Alvo { Roteiro, Mudo, PortaFechada, SemResposta, HostDesconhecido };
 
+// The peer a transport case talks to, kept alive for the case.
+struct AlvoDoCaso {
+    std::unique_ptr<ServidorMudo> mudo;
+    std::unique_ptr<PortaFechada> fechada;
+    std::unique_ptr<PortaSemResposta> semResposta;
+
+    // Points `g` at `alvo` (the scripted middleware answers `resposta`). False when this system
+    // cannot make the peer (a listen queue that accepts connections whatever its size).
+    bool Prepara(Alvo alvo, const RespostaRoteiro& resposta, MiddlewareRoteiro& mw, GatewayMiddleware& g)
+    {
+        switch (alvo) {
+        case Alvo::Roteiro:
+            mw.Padrao(resposta);
+            break;
+        case Alvo::Mudo:
+            mudo = std::make_unique<ServidorMudo>();
+            Aponta(g, QStringLiteral("127.0.0.1"), mudo->porta());
+            break;
+        case Alvo::PortaFechada:
+            fechada = std::make_unique<PortaFechada>();
+            Aponta(g, QStringLiteral("127.0.0.1"), fechada->porta());
+            break;
+        case Alvo::SemResposta:
+            semResposta = std::make_unique<PortaSemResposta>();
+            if (!semResposta->funciona())
+                return false;
+            Aponta(g, QStringLiteral("127.0.0.1"), semResposta->porta());
+            break;
+        case Alvo::HostDesconhecido:
+            Aponta(g, QStringLiteral("host-inexistente.invalid"), 80);
+            break;
+        }
+        return true;
+    }
+};
+
 struct CasoTransporte {
     const char* nome;
     Alvo alvo;
@@ -219,31 +255,9 @@ class TabelaTransporteTest : public GatewayTest, public ::testing::WithParamInte
 TEST_P(TabelaTransporteTest, MensagemEPausas)
 {
     const CasoTransporte& c = GetParam();
-    std::unique_ptr<ServidorMudo> mudo;
-    std::unique_ptr<PortaFechada> fechada;
-    std::unique_ptr<PortaSemResposta> semResposta;
-    switch (c.alvo) {
-    case Alvo::Roteiro:
-        mw.Padrao(c.resposta);
-        break;
-    case Alvo::Mudo:
-        mudo = std::make_unique<ServidorMudo>();
-        Aponta(g, QStringLiteral("127.0.0.1"), mudo->porta());
-        break;
-    case Alvo::PortaFechada:
-        fechada = std::make_unique<PortaFechada>();
-        Aponta(g, QStringLiteral("127.0.0.1"), fechada->porta());
-        break;
-    case Alvo::SemResposta:
-        semResposta = std::make_unique<PortaSemResposta>();
-        if (!semResposta->funciona())
-            GTEST_SKIP() << "este sistema aceita conexões com a fila cheia";
-        Aponta(g, QStringLiteral("127.0.0.1"), semResposta->porta());
-        break;
-    case Alvo::HostDesconhecido:
-        Aponta(g, QStringLiteral("host-inexistente.invalid"), 80);
-        break;
-    }
+    AlvoDoCaso alvo;
+    if (!alvo.Prepara(c.alvo, c.resposta, mw, g))
+        GTEST_SKIP() << "este sistema aceita conexões com a fila cheia";
     TabelaResultado t;
     QString msg;
     EXPECT_FALSE(Select(&t, &msg, QStringLiteral("select 1 from rdb$database"), 400, 400));
@@ -333,31 +347,9 @@ class TransporteEscritaTest : public GatewayTest, public ::testing::WithParamInt
 TEST_P(TransporteEscritaTest, MensagemTraduzida)
 {
     const CasoEscrita& c = GetParam();
-    std::unique_ptr<ServidorMudo> mudo;
-    std::unique_ptr<PortaFechada> fechada;
-    std::unique_ptr<PortaSemResposta> semResposta;
-    switch (c.alvo) {
-    case Alvo::Roteiro:
-        mw.Padrao(c.resposta);
-        break;
-    case Alvo::Mudo:
-        mudo = std::make_unique<ServidorMudo>();
-        Aponta(g, QStringLiteral("127.0.0.1"), mudo->porta());
-        break;
-    case Alvo::PortaFechada:
-        fechada = std::make_unique<PortaFechada>();
-        Aponta(g, QStringLiteral("127.0.0.1"), fechada->porta());
-        break;
-    case Alvo::SemResposta:
-        semResposta = std::make_unique<PortaSemResposta>();
-        if (!semResposta->funciona())
-            GTEST_SKIP() << "este sistema aceita conexões com a fila cheia";
-        Aponta(g, QStringLiteral("127.0.0.1"), semResposta->porta());
-        break;
-    case Alvo::HostDesconhecido:
-        Aponta(g, QStringLiteral("host-inexistente.invalid"), 80);
-        break;
-    }
+    AlvoDoCaso alvo;
+    if (!alvo.Prepara(c.alvo, c.resposta, mw, g))
+        GTEST_SKIP() << "este sistema aceita conexões com a fila cheia";
     QString msg;
     EXPECT_FALSE(g.consome_f_execute2(
         &msg, QStringLiteral("update pedido set status = 2"), kHostFb, "3050", kArquivoFb, "u", "s", 400));
