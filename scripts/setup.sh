@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
+  qt6-translations-l10n
   libgl-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev fonts-dejavu-core python3 zlib1g-dev dpkg-dev xz-utils
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2

@@ -46,6 +46,9 @@ QString TextoDaFalha(const HttpResposta& r)
     const QString prefixo = QStringLiteral("Falha na requisição HTTP: ");
     if (detalhe.startsWith(prefixo))
         detalhe = detalhe.mid(prefixo.size());
+    if (r.conexaoSeguraRecusada())
+        return QStringLiteral("Conexão segura recusada: o certificado do servidor não pôde ser verificado. "
+                              "Verifique a data e a hora do aparelho.");
     switch (r.codigoCurl) {
     case CURLE_OPERATION_TIMEDOUT:
         if (!r.conectou)
@@ -60,14 +63,6 @@ QString TextoDaFalha(const HttpResposta& r)
                 || detalhe.contains(QLatin1String("timeout"), Qt::CaseInsensitive)))
             return QStringLiteral("Connection Timeout: ") + detalhe;
         return QStringLiteral("Unable to resolve or reach the server: ") + detalhe;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return QStringLiteral("Conexão segura recusada: o certificado do servidor não pôde ser verificado (")
-            + detalhe + u')';
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("Operação cancelada.");
     default:
@@ -377,6 +372,12 @@ bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, con
         }
         break;
     }
+    // A write reads like a read: the whole table, so that the user never sees the transport's own
+    // text, and a time-out still says "Timeout" for ExecFB's retries.
+    transporte::Aplica(msg,
+        { transporte::RespostaInvalida, transporte::Timeout, transporte::SemConexao,
+            transporte::TimeoutRecepcao },
+        pausa);
     return !falhou;
 }
 

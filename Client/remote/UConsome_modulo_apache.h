@@ -64,8 +64,8 @@ namespace transporte {
 enum Linha { Nenhuma = 0, RespostaInvalida = 1, Timeout = 2, SemConexao = 3, TimeoutRecepcao = 4 };
 
 // How a failed exchange with the middleware reads before the table: the one place where
-// libcurl's outcomes meet the table's rows (the f_select2 row; m_select applies rows 1 and 4 only,
-// f_execute2 none).
+// libcurl's outcomes meet the table's rows (the f_select2 and f_execute2 row; m_select applies
+// rows 1 and 4 only).
 //   time-out while connecting                    "Connection Timeout: …"                      row 2
 //   time-out waiting for the answer              "Error receiving data: (12002) Timeout: …"   row 2
 //                                                (row 4 for m_select)
@@ -135,7 +135,8 @@ public:
         const QString& porta, const QString& base, const QString& usuario, const QString& senha,
         int timeoutConexaoMs, int timeoutLeituraMs, Canal* canal = nullptr);
 
-    // Back-office write. True when the middleware reports success; `msg` is not translated.
+    // Back-office write. True when the middleware reports success; `msg` is translated by the
+    // transport table like a read's.
     bool consome_f_execute2(QString* msg, const QString& sql, const QString& host, const QString& porta,
         const QString& base, const QString& usuario, const QString& senha, int timeoutMs);
 

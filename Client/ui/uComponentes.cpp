@@ -22,31 +22,51 @@ namespace vendas {
 
 TGuardaClique::TGuardaClique(QObject* pai)
     : QObject(pai)
-    , timervolta_clica(new QTimer(this))
 {
-    timervolta_clica->setObjectName(QStringLiteral("timervolta_clica"));
-    timervolta_clica->setSingleShot(true);
-    timervolta_clica->setInterval(IntervaloMs);
-    connect(timervolta_clica, &QTimer::timeout, this, [this] { Clica = true; });
 }
 
 void TGuardaClique::Vigia(QAbstractScrollArea* barra)
 {
-    connect(barra->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { Movimentou(); });
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("timervolta_clica"));
+    timer->setSingleShot(true);
+    timer->setInterval(IntervaloMs);
+    barras_.append({ barra, timer });
+    connect(barra->horizontalScrollBar(), &QScrollBar::valueChanged, timer, qOverload<>(&QTimer::start));
 }
 
-void TGuardaClique::Movimentou()
+void TGuardaClique::Movimentou(QAbstractScrollArea* barra)
 {
-    Clica = false;
-    timervolta_clica->start();
+    if (const Vigiada* v = DaBarra(barra))
+        v->timervolta_clica->start();
 }
 
-bool TGuardaClique::Permite()
+const TGuardaClique::Vigiada* TGuardaClique::DaBarra(const QWidget* w) const
 {
-    if (Clica)
+    for (const Vigiada& v : barras_)
+        if (v.barra && (v.barra == w || v.barra->isAncestorOf(w)))
+            return &v;
+    return nullptr;
+}
+
+bool TGuardaClique::Clica(const QWidget* botao) const
+{
+    const Vigiada* v = DaBarra(botao);
+    return !v || !v->timervolta_clica->isActive();
+}
+
+bool TGuardaClique::Permite(const QWidget* botao)
+{
+    if (Clica(botao))
         return true;
-    Clica = true;
+    DaBarra(botao)->timervolta_clica->stop();
     return false;
+}
+
+void TGuardaClique::Arma()
+{
+    for (const Vigiada& v : barras_)
+        v.timervolta_clica->stop();
 }
 
 // ---------------------------------------------------------------- EnterComoTab

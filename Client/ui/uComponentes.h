@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QObject>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QValidator>
+#include <QVector>
 
 class QAbstractScrollArea;
 class QGridLayout;
@@ -17,22 +19,39 @@ class QToolButton;
 
 namespace vendas {
 
-// Tap-versus-scroll guard. Whenever a watched bar scrolls, Clica becomes false and
-// timervolta_clica (500 ms) restarts; when it fires, Clica becomes true again. A guarded button
-// asks Permite() first: it acts only when Clica is true; when Clica is false the tap only sets
-// Clica true, so the next tap acts.
+// Tap-versus-scroll guard of the scrolling button bars. A tap on a guarded button is dropped
+// when the button's bar moved within the last IntervaloMs (the finger that lifted was scrolling
+// it); the dropped tap re-arms that bar, so that the next tap acts. A tap on a bar that has not
+// moved acts at once, the first one after start included. Each watched bar has its own
+// timervolta_clica, restarted by every movement: a movement of one bar never drops a tap on
+// another.
 class TGuardaClique : public QObject {
     Q_OBJECT
 public:
     explicit TGuardaClique(QObject* pai = nullptr);
 
+    // Watches a bar: every change of its horizontal position is a movement.
     void Vigia(QAbstractScrollArea* barra);
-    void Movimentou();
-    bool Permite();
+    // A movement of `barra` (also a scroll made by the program, such as to the bar's end).
+    void Movimentou(QAbstractScrollArea* barra);
+    // Whether a tap on `botao` acts. False when its bar moved within IntervaloMs; the bar is
+    // then re-armed. A button outside the watched bars always acts.
+    bool Permite(const QWidget* botao);
+    // Whether a tap on `botao` would act now.
+    bool Clica(const QWidget* botao) const;
+    // Forgets every movement: the next tap on any bar acts.
+    void Arma();
 
-    bool Clica = false;
-    QTimer* timervolta_clica;
     static constexpr int IntervaloMs = 500;
+
+private:
+    struct Vigiada {
+        QPointer<QAbstractScrollArea> barra;
+        QTimer* timervolta_clica;
+    };
+    const Vigiada* DaBarra(const QWidget* w) const;
+
+    QVector<Vigiada> barras_;
 };
 
 // Enter in a text box moves the focus to the next control (the key is consumed).

@@ -11,6 +11,7 @@
 #include "order/ui/uProdutoGrade.h"
 #include "pages/ui/DialogoLeitura.h"
 #include "pages/ui/PaginaProduto.h"
+#include "ui/AvisoVazio.h"
 #include "ui/Fotos.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
@@ -175,6 +176,7 @@ void TFormPrincipal::LimpaListaProdutos()
     d.FDMemTableProdutos.limpa();
     d.total_buscado = 0;
     TabItemProduto->ModeloProdutos->clear();
+    TabItemProduto->LabelNenhumProduto->Limpa();
 }
 
 void TFormPrincipal::EditProdutoTyping()
@@ -239,6 +241,7 @@ void TFormPrincipal::PesquisaProdutos(bool direto)
     if (p->ModeloProdutos->rowCount() > 0)
         p->ListViewProduto->setCurrentIndex(p->ModeloProdutos->index(0, 0));
     p->ListViewProduto->scrollToTop();
+    p->LabelNenhumProduto->Pesquisou();
     ListViewProdutoScroll();
 
     if (!direto || resultado.vazia())

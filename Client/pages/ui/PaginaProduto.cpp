@@ -1,6 +1,7 @@
 #include "pages/ui/PaginaProduto.h"
 
 #include "pages/ui/Cabecalhos.h"
+#include "ui/AvisoVazio.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -77,6 +78,8 @@ PaginaProduto::PaginaProduto(QWidget* pai)
     ListViewProduto->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     QScroller::grabGesture(ListViewProduto->viewport(), QScroller::TouchGesture);
     raiz->addWidget(ListViewProduto, 1);
+    LabelNenhumProduto = new TAvisoVazio(
+        ListViewProduto, QStringLiteral("Nenhum produto encontrado."), QStringLiteral("LabelNenhumProduto"));
 }
 
 } // namespace vendas
