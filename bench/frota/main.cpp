@@ -268,14 +268,16 @@ struct Tempos {
     bool ok = false;
 };
 
-// The faults of --falhas, while the orders arrive: an instance killed and started again, then the
-// directory's MariaDB restarted. Prints when each happened, counted from the start of the send.
-class Falhas {
+// Follows the orders arriving in the back office during the send (when the last one arrived), and
+// with --falhas provokes the faults meanwhile: an instance killed and started again, then the
+// directory's MariaDB restarted. Times count from the start of the send.
+class Acompanhamento {
 public:
-    Falhas(BackOffice& bo, QString marca, int esperados)
+    Acompanhamento(BackOffice& bo, QString marca, int esperados, bool falhas)
         : bo_(bo)
         , marca_(std::move(marca))
         , esperados_(esperados)
+        , falhas_(falhas)
     {
     }
     void Inicia(const QElapsedTimer& envio)
@@ -289,6 +291,7 @@ public:
             linha_.join();
     }
     QStringList eventos;
+    std::atomic<qint64> msTodos { -1 }; // when the last expected order arrived
 
 private:
     int Chegaram()
@@ -304,9 +307,11 @@ private:
     }
     void Roda(const QElapsedTimer& envio)
     {
-        int etapa = 0;
-        while (!fim_ && etapa < 2) {
+        int etapa = falhas_ ? 0 : 2;
+        while (!fim_ && (etapa < 2 || msTodos < 0)) {
             const int chegaram = Chegaram();
+            if (chegaram >= esperados_ && msTodos < 0)
+                msTodos = envio.elapsed();
             if (etapa == 0 && chegaram * 4 >= esperados_) {
                 const QString arquivo = g_pasta + QStringLiteral("/middleware-2.pid");
                 QFile f(arquivo);
@@ -343,13 +348,14 @@ private:
                     QStringLiteral("servers.sh start: %1").arg(rc == 0 ? "MariaDB reiniciado" : "FALHOU"));
                 etapa = 2;
             }
-            QThread::msleep(100);
+            QThread::msleep(200);
         }
     }
 
     BackOffice& bo_;
     QString marca_;
     int esperados_;
+    bool falhas_;
     std::atomic<bool> fim_ { false };
     std::thread linha_;
 };
@@ -424,7 +430,7 @@ ResultadoRodada Rodada(int n, const Opcoes& o, const QString& settings, BackOffi
             t.total = t.primeira + t.pedidos + t.envio;
         });
     }
-    Falhas falhas(bo, marca, n * o.pedidos);
+    Acompanhamento acompanhamento(bo, marca, n * o.pedidos, o.falhas);
     {
         std::unique_lock l(trava);
         sinal.wait(l, [&] { return prontos == n; });
@@ -432,13 +438,12 @@ ResultadoRodada Rodada(int n, const Opcoes& o, const QString& settings, BackOffi
         largada = true;
         sinal.notify_all();
     }
-    if (o.falhas)
-        falhas.Inicia(envio);
+    acompanhamento.Inicia(envio);
     for (auto& l : linhas)
         l.join();
     const double parede = relogio.elapsed() / 1000.0;
     const double janelaEnvio = *std::max_element(fimEnvio.begin(), fimEnvio.end()) / 1000.0;
-    falhas.Para();
+    acompanhamento.Para();
     medidor.Para();
 
     // The back office: each device's orders once, each with all its lines.
@@ -499,8 +504,13 @@ ResultadoRodada Rodada(int n, const Opcoes& o, const QString& settings, BackOffi
     std::printf("  envio (2a sincronização)        %s; %d aparelho(s) precisaram de outra execução\n",
         qPrintable(Distribuicao(envios)), repetiram);
     std::printf("  aparelho inteiro                %s\n", qPrintable(Distribuicao(total)));
-    std::printf("  pedidos/s no back office        %.2f (%d pedidos em %.1f s de envio)\n",
+    std::printf("  pedidos/s no back office        %.2f (%d pedidos em %.1f s de envio, a 2a sincronização "
+                "inteira)\n",
         janelaEnvio > 0 ? chegaram / janelaEnvio : 0.0, chegaram, janelaEnvio);
+    if (acompanhamento.msTodos > 0)
+        std::printf(
+            "                                  %.2f até o último pedido chegar (%.1f s após a largada)\n",
+            chegaram / (acompanhamento.msTodos / 1000.0), acompanhamento.msTodos / 1000.0);
     double cpu = 0, rss = 0;
     QStringList porInstancia;
     for (const QString& p : pecas) {
@@ -517,7 +527,7 @@ ResultadoRodada Rodada(int n, const Opcoes& o, const QString& settings, BackOffi
         qPrintable(porInstancia.join(QStringLiteral("; "))));
     std::printf(
         "  HAProxy                         CPU %.1f s, RSS de pico %.0f MB\n", h.cpuSegundos, h.picoRssMb);
-    for (const QString& e : falhas.eventos)
+    for (const QString& e : acompanhamento.eventos)
         std::printf("  falha provocada em %s\n", qPrintable(e));
     std::printf("  erros vistos pelos aparelhos    %d\n", int(erros.size()));
     for (const QString& e : erros)
