@@ -353,7 +353,7 @@ sobe_haproxy() {
     prefixo=$(python3 scripts/ini-demo.py ler "$root/config/middleware-demo.ini" http prefixo)
     for k in $(seq 1 "$INSTANCIAS"); do
       porta=$(echo "$PORTAS_INSTANCIAS" | cut -d' ' -f"$k")
-      servidores+="    server m$k 127.0.0.1:$porta check inter 1s fastinter 250ms fall 2 rise 2 maxconn 8 observe layer4 error-limit 1 on-error mark-down"$'\n'
+      servidores+="    server m$k 127.0.0.1:$porta check inter 1s fastinter 250ms fall 2 rise 2 maxconn 16 observe layer4 error-limit 1 on-error mark-down"$'\n'
     done
     (umask 077
      PORTA="$PORTA_MIDDLEWARE" PORTA_TLS="$PORTA_BALANCEADOR_TLS" PEM="$STACK/tls/haproxy.pem" \
