@@ -637,8 +637,15 @@ int main(int argc, char** argv)
                     qPrintable(QFileInfo(Valor("DADOS")).fileName()),
                     int(std::thread::hardware_concurrency()),
                     qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)));
-                // Stock enough for every reservation of the benchmark; put back at the end.
+                // Stock enough for every reservation of the benchmark; put back at the end. Reservations
+                // an interrupted earlier run left on these lines go first, so that the count at the end
+                // is this run's.
                 DefineEstoque(bo, skus, false);
+                QStringList produtos;
+                for (const Sku& s : skus)
+                    produtos << Q(s.produto);
+                bo.Executa(QStringLiteral("delete from reserva_estoque where cod_prod in (%1)")
+                               .arg(produtos.join(u',')));
                 QMap<int, ResultadoRodada> r;
                 for (int n : o.aparelhos) {
                     r[n] = Rodada(n, o, settings, bo, skus, clientes);
