@@ -4,13 +4,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# haproxy: the stack runs it as a process of its own (servers.sh start --instancias N) with its own
+# configuration; Debian's haproxy service, which the install may start, listens on nothing with the
+# package's configuration and is never used or started by the project.
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
   qt6-translations-l10n
   libgl-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev fonts-dejavu-core python3 zlib1g-dev dpkg-dev xz-utils
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   mariadb-server mariadb-client libmariadb-dev procps python3-aiosmtpd
-  poppler-utils nlohmann-json3-dev openssl)
+  poppler-utils nlohmann-json3-dev openssl haproxy file)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
