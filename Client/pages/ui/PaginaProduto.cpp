@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScroller>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,7 +74,6 @@ PaginaProduto::PaginaProduto(QWidget* pai)
         new TMultiDetailItemAppearance(TMultiDetailItemAppearance::Modo::Normal, this));
     ListViewProduto->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListViewProduto->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QScroller::grabGesture(ListViewProduto->viewport(), QScroller::TouchGesture);
     raiz->addWidget(ListViewProduto, 1);
 }
 
