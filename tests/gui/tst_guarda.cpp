@@ -5,6 +5,7 @@
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
 
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,16 @@ void MenuComCatalogo(Ambiente& a)
     a.LoginOnlineAnterior(QStringLiteral("ANA"), QStringLiteral("SENHA"));
     a.Sql(QStringLiteral("update configuracoes set usuario_login_ativo = 7"));
     a.Catalogo();
+}
+
+// The menu with its bar too narrow for all its tiles: the bar scrolls.
+void MenuQueRola(Ambiente& a)
+{
+    MenuComCatalogo(a);
+    a.Inicia();
+    QScrollArea* barra = a.F().TabItemMenu->HorzScrollBoxMenu;
+    barra->setFixedWidth(200);
+    QVERIFY(QTest::qWaitFor([barra] { return barra->horizontalScrollBar()->maximum() > 0; }));
 }
 
 } // namespace
@@ -55,19 +66,17 @@ private Q_SLOTS:
         QCOMPARE(a.Pagina(), int(P::Cliente));
     }
 
-    void barraDoMenuRolaNaJanelaDeTelefone()
+    void barraDoMenuRolaQuandoNaoCabe()
     {
         Ambiente a;
-        MenuComCatalogo(a);
-        a.Inicia();
+        MenuQueRola(a);
         QVERIFY(a.F().TabItemMenu->HorzScrollBoxMenu->horizontalScrollBar()->maximum() > 0);
     }
 
     void toqueLogoAposRolarEIgnorado()
     {
         Ambiente a;
-        MenuComCatalogo(a);
-        a.Inicia();
+        MenuQueRola(a);
         a.F().Guarda->Clica = true;
         a.F().TabItemMenu->HorzScrollBoxMenu->horizontalScrollBar()->setValue(40);
         QVERIFY(!a.F().Guarda->Clica);
@@ -78,8 +87,7 @@ private Q_SLOTS:
     void toqueDepoisDeMeioSegundoAge()
     {
         Ambiente a;
-        MenuComCatalogo(a);
-        a.Inicia();
+        MenuQueRola(a);
         a.F().TabItemMenu->HorzScrollBoxMenu->horizontalScrollBar()->setValue(40);
         QTest::qWait(TGuardaClique::IntervaloMs + 150);
         a.Clica("BtnIncluirPedido", false);
