@@ -87,8 +87,9 @@ QVector<TMultiDetailItemAppearance::TextoDaLinha> TMultiDetailItemAppearance::Di
     poe(index.data(Qt::DisplayRole).toString(), Fonte(option.font, 15, true), QColor(0x21, 0x21, 0x21));
     const QFont fd = Fonte(option.font, 13);
     for (int papel : { Detail1, Detail2, Detail3 }) {
+        // A detail of blanks (a line without colour or size) takes no line of its own.
         const QString t = index.data(papel).toString();
-        if (!t.isEmpty())
+        if (!t.trimmed().isEmpty())
             poe(t, fd, papel == Detail1 ? QColor(0x37, 0x47, 0x4F) : QColor(0x60, 0x6B, 0x73));
     }
     return textos;

@@ -24,12 +24,21 @@ bool TextoEditavel(const QAbstractScrollArea* area)
     return false;
 }
 
-// A scroll box the user scrolls: one that shows, or may show, a scroll bar. The main screen's
-// box, which only moves its page above the on-screen keyboard, shows none.
+// The list that a list box opens: it hides its scroll bars (the style scrolls it with arrows at
+// its ends) yet holds more entries than it shows when the list box is long.
+bool ListaAberta(const QAbstractScrollArea* area)
+{
+    const QWidget* recipiente = area->parentWidget();
+    return recipiente && recipiente->isWindow() && qobject_cast<const QComboBox*>(recipiente->parentWidget());
+}
+
+// A scroll box the user scrolls: one that shows, or may show, a scroll bar, and the open list of
+// a list box. The main screen's box, which only moves its page above the on-screen keyboard,
+// shows none.
 bool Rolavel(const QAbstractScrollArea* area)
 {
     return area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
-        || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff || ListaAberta(area);
 }
 
 // A box whose value the wheel changes: a list box, a date box, a number box.

@@ -23,6 +23,7 @@
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QSpontaneKeyEvent>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -194,6 +196,59 @@ private Q_SLOTS:
         Roda(w);
         QApplication::processEvents();
         QVERIFY(valor() != antes);
+    }
+
+    // The open list of a long list box follows a drag; a tap on an entry still picks it.
+    void listaAbertaArrastaEEscolhe()
+    {
+        QWidget janela;
+        janela.resize(360, 640);
+        auto* l = new QComboBox(&janela);
+        l->setGeometry(10, 10, 340, 48);
+        for (int i = 0; i < 40; ++i)
+            l->addItem(QStringLiteral("PRAZO %1 DIAS").arg(i * 7));
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        l->showPopup();
+        QAbstractItemView* v = l->view();
+        QTRY_VERIFY(v->isVisible());
+        QTest::qWait(300); // past Qt's guard against the release of the tap that opened it
+        QScrollBar* rolagem = v->verticalScrollBar();
+        QVERIFY(rolagem->maximum() > 0);
+        QVERIFY(QScroller::hasScroller(v->viewport()));
+
+        const QPoint meio = v->viewport()->rect().center();
+        Arrasta(v->viewport(), meio + QPoint(0, 100), meio - QPoint(0, 100));
+        QTRY_VERIFY(rolagem->value() > 0);
+        QVERIFY2(v->isVisible(), "a drag picks nothing");
+        QCOMPARE(l->currentIndex(), 0);
+        QTRY_COMPARE(QScroller::scroller(v->viewport())->state(), QScroller::Inactive);
+
+        const QModelIndex alvo = v->indexAt(meio);
+        QVERIFY(alvo.row() > 0);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, meio);
+        QTRY_VERIFY(!v->isVisible());
+        QCOMPARE(l->currentIndex(), alvo.row());
+    }
+
+    // A detail made of blanks (a line without colour or size) takes no line of the row.
+    void detalheEmBrancoNaoOcupaLinha()
+    {
+        QListView lista;
+        QStandardItemModel m;
+        auto* item = new QStandardItem(QStringLiteral("123-CAMISETA"));
+        item->setData(QStringLiteral("ENTREGAR À TARDE"), TMultiDetailItemAppearance::Detail1);
+        item->setData(QStringLiteral(" "), TMultiDetailItemAppearance::Detail2);
+        item->setData(QStringLiteral("R$ 25,50 x 2 = R$ 51,00"), TMultiDetailItemAppearance::Detail3);
+        m.appendRow(item);
+        lista.setModel(&m);
+        TMultiDetailItemAppearance aparencia(TMultiDetailItemAppearance::Modo::Normal);
+        QStyleOptionViewItem opt;
+        opt.initFrom(&lista);
+        const auto textos = aparencia.Disposicao(opt, m.index(0, 0), QRect(0, 0, 360, 84));
+        QCOMPARE(textos.size(), 3);
+        QCOMPARE(textos.at(2).texto, QStringLiteral("R$ 25,50 x 2 = R$ 51,00"));
+        QCOMPARE(textos.at(2).caixa.top(), textos.at(1).caixa.bottom() + 1 + 2);
     }
 
     // A drag across a bar that does not fit scrolls it and presses nothing; the wheel scrolls it
