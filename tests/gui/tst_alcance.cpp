@@ -120,10 +120,7 @@ void MenuComPendentes(Ambiente& a)
 void PedidoParaFechar(Ambiente& a)
 {
     QVERIFY(QDir::setCurrent(a.dir.path()));
-    a.Provisiona();
-    a.Catalogo();
-    a.PedidoEmEdicao();
-    InsereLinha(a, { "123", "123-CAMISETA", 2, 25.5, {}, {}, {}, {}, {} });
+    PedidoComUmaLinha(a);
     a.Sql(QStringLiteral("insert into classif_ped (codigo, descricao) values (1, 'VAREJO'), (2, 'ATACADO')"));
     a.Sql(QStringLiteral("insert into tipo_venda (codigo, descricao) values (5, 'BALCAO')"));
     a.Sql(QStringLiteral("update configuracoes set ip = '10.0.0.5', porta = '211', usuario = 'LOJA',"
@@ -315,10 +312,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, tamanho);
         Ambiente a;
-        a.Provisiona();
-        a.Catalogo();
-        a.PedidoEmEdicao();
-        InsereLinha(a, { "123", "123-CAMISETA", 2, 25.5, {}, {}, {}, {}, {} });
+        PedidoComUmaLinha(a);
         TFormPrincipal& f = IniciaNoTamanho(a, tamanho);
         f.dm.BASE_DADOS = u'N';
         f.MudaPagina(P::Pedido);

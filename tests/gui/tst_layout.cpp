@@ -354,10 +354,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, tamanho);
         Ambiente a;
-        a.Provisiona();
-        a.Catalogo();
-        a.PedidoEmEdicao();
-        InsereLinha(a, { "123", "123-CAMISETA", 2, 25.5, {}, {}, {}, {}, {} });
+        PedidoComUmaLinha(a);
         // Opened at the default size, then the window takes the screen's size (as a phone does
         // with the window it is given) while the page is shown.
         TFormPrincipal& f = IniciaNoTamanho(a, QSize(420, 800));
@@ -414,10 +411,7 @@ private Q_SLOTS:
     void formulariosLegiveisNaTelaLarga()
     {
         Ambiente a;
-        a.Provisiona();
-        a.Catalogo();
-        a.PedidoEmEdicao();
-        InsereLinha(a, { "123", "123-CAMISETA", 2, 25.5, {}, {}, {}, {}, {} });
+        PedidoComUmaLinha(a);
         TFormPrincipal& f = IniciaNoTamanho(a, QSize(1280, 800));
         for (QWidget* w :
             std::initializer_list<QWidget*> { f.TabItemLogin->EditUsuario, f.TabItemLogin->BtnLogin }) {
