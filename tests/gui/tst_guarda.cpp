@@ -7,6 +7,7 @@
 #include "ui/uEstilo.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,16 @@ void MenuComCatalogo(Ambiente& a)
     a.LoginOnlineAnterior(QStringLiteral("ANA"), QStringLiteral("SENHA"));
     a.Sql(QStringLiteral("update configuracoes set usuario_login_ativo = 7"));
     a.Catalogo();
+}
+
+// The menu with its bar too narrow for all its tiles: the bar scrolls.
+void MenuQueRola(Ambiente& a)
+{
+    MenuComCatalogo(a);
+    a.Inicia();
+    QScrollArea* barra = a.F().TabItemMenu->HorzScrollBoxMenu;
+    barra->setFixedWidth(200);
+    QVERIFY(QTest::qWaitFor([barra] { return barra->horizontalScrollBar()->maximum() > 0; }));
 }
 
 } // namespace
@@ -68,19 +79,17 @@ private Q_SLOTS:
         QVERIFY(a.msgs.Textos().isEmpty());
     }
 
-    void barraDoMenuRolaNaJanelaDeTelefone()
+    void barraDoMenuRolaQuandoNaoCabe()
     {
         Ambiente a;
-        MenuComCatalogo(a);
-        a.Inicia();
+        MenuQueRola(a);
         QVERIFY(a.F().TabItemMenu->HorzScrollBoxMenu->horizontalScrollBar()->maximum() > 0);
     }
 
     void toqueLogoAposRolarEIgnorado()
     {
         Ambiente a;
-        MenuComCatalogo(a);
-        a.Inicia();
+        MenuQueRola(a);
         a.F().TabItemMenu->HorzScrollBoxMenu->horizontalScrollBar()->setValue(40);
         QVERIFY(!a.F().Guarda->Clica(a.F().TabItemMenu->BtnIncluirPedido));
         a.Clica("BtnIncluirPedido", false);
@@ -90,8 +99,7 @@ private Q_SLOTS:
     void toqueDepoisDeMeioSegundoAge()
     {
         Ambiente a;
-        MenuComCatalogo(a);
-        a.Inicia();
+        MenuQueRola(a);
         a.F().TabItemMenu->HorzScrollBoxMenu->horizontalScrollBar()->setValue(40);
         QTest::qWait(TGuardaClique::IntervaloMs + 150);
         a.Clica("BtnIncluirPedido", false);

@@ -237,7 +237,8 @@ void TstHistorico::abertoParaUmPedidoSalvo()
     QVERIFY(h);
     QCOMPARE(h->TabControl1->currentWidget(), h->TabItemRecibo);
     QCOMPARE(h->vpedido_id, 1);
-    QVERIFY(h->BtnFechar->isVisible() && !h->BtnVoltar->isVisible());
+    // Both ways out: "Fechar", and "Voltar" where it always is.
+    QVERIFY(h->BtnFechar->isVisible() && h->BtnVoltar->isVisible());
     QVERIFY(!a.F().estado.Compartilhar);
     h->BtnFechar->click();
     QTRY_VERIFY(!a.F().findChild<TPesquisa_Pedido_local*>());

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScroller>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -61,8 +60,6 @@ TTelaPesquisa::TTelaPesquisa(TFormPrincipal& principal, const QString& nomeTela,
         new TMultiDetailItemAppearance(TMultiDetailItemAppearance::Modo::Normal, this));
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    ListView1->setUniformItemSizes(true);
-    QScroller::grabGesture(ListView1->viewport(), QScroller::TouchGesture);
     connect(
         ListView1, &QListView::clicked, this, [this](const QModelIndex& i) { ListView1ItemClick(i.row()); });
     raiz->addWidget(ListView1, 1);

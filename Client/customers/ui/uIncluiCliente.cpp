@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,7 +81,6 @@ TIncluiCliente::TIncluiCliente(TFormPrincipal& principal, QWidget* pai)
     VertScrollBox->setWidgetResizable(true);
     VertScrollBox->setFrameShape(QFrame::NoFrame);
     VertScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(VertScrollBox->viewport(), QScroller::TouchGesture);
     auto* conteudo = new TConteudoRolavel(VertScrollBox);
     auto* lc = new QVBoxLayout(conteudo);
     lc->setContentsMargins(0, 0, 0, 0);

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
-#include <QScroller>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -44,7 +43,6 @@ QListView* Lista(const QString& nome, QStandardItemModel* modelo, QWidget* pai)
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(l->viewport(), QScroller::LeftMouseButtonGesture);
     return l;
 }
 

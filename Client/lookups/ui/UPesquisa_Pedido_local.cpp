@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QScroller>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -62,7 +61,6 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(ListView1->viewport(), QScroller::LeftMouseButtonGesture);
     lista->addWidget(ListView1, 1);
     LabelNenhum = new TAvisoVazio(ListView1, QStringLiteral("Nenhum pedido encontrado no período."));
 
@@ -105,12 +103,11 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     fixa.setStyleHint(QFont::Monospace);
     fixa.setFixedPitch(true);
     Memo1->setFont(fixa);
-    QScroller::grabGesture(Memo1->viewport(), QScroller::LeftMouseButtonGesture);
     recibo->addWidget(Memo1, 1);
     TabControl1->addWidget(TabItemRecibo);
 
     // ---- Button bar
-    HorzScrollBox6 = new TBarraBotoes(QStringLiteral("HorzScrollBox6"), 1, this);
+    HorzScrollBox6 = new TBarraBotoes(QStringLiteral("HorzScrollBox6"), 2, this);
     BtnVoltar = HorzScrollBox6->Adiciona(
         QStringLiteral("BtnVoltar"), QStringLiteral("Voltar"), QStringLiteral("voltar"));
     BtnImprimir = HorzScrollBox6->Adiciona(
@@ -217,9 +214,10 @@ void TPesquisa_Pedido_local::MostraRecibo(int pedidoId)
     BtnExcluir->setEnabled(RegrasPedidoLocal::PodeExcluir(status));
 
     TabControl1->setCurrentWidget(TabItemRecibo);
-    const bool compartilhar = principal_.estado.Compartilhar;
-    BtnFechar->setVisible(compartilhar);
-    BtnVoltar->setVisible(!compartilhar);
+    // Opened right after an order was closed for sharing or printing, "Fechar" joins "Voltar"
+    // (which then closes the screen too): the way back is where it always is.
+    BtnFechar->setVisible(principal_.estado.Compartilhar);
+    BtnVoltar->setVisible(true);
     BtnConsultarPedidos->setVisible(false);
     BtnCompartilhar->setVisible(true);
     BtnEditar->setVisible(true);

@@ -164,7 +164,6 @@ PaginaConfig::PaginaConfig(QWidget* pai)
         QStringLiteral("BtnConfigConfirmar"), QStringLiteral("Confirmar"), QStringLiteral("confirmar"));
     ButtonSuporte = HorzScrollBoxConfig->Adiciona(
         QStringLiteral("ButtonSuporte"), QStringLiteral("Enviar Base\nSuporte"), QStringLiteral("suporte"));
-    HorzScrollBoxConfig->setFixedHeight(96);
     raiz->addWidget(HorzScrollBoxConfig);
 }
 

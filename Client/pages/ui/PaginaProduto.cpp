@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScroller>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,7 +75,6 @@ PaginaProduto::PaginaProduto(QWidget* pai)
         new TMultiDetailItemAppearance(TMultiDetailItemAppearance::Modo::Normal, this));
     ListViewProduto->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListViewProduto->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QScroller::grabGesture(ListViewProduto->viewport(), QScroller::TouchGesture);
     raiz->addWidget(ListViewProduto, 1);
     LabelNenhumProduto = new TAvisoVazio(
         ListViewProduto, QStringLiteral("Nenhum produto encontrado."), QStringLiteral("LabelNenhumProduto"));
