@@ -29,10 +29,10 @@ QString IniTeste(const QString& pastaTravas, const QString& arquivoLog, const QS
     return QStringLiteral("[http]\nendereco=127.0.0.1\nporta=0\nusuario=%1\nsenha=%2\n"
                           "[seguranca]\nfrase_senha_cifra=%3\nsegredo_token=%4\n"
                           "[firebird]\nhosts_embutidos=%5\npasta_travas=%6\n"
-                          "[diretorio]\nsocket=%7\nalvos_usuario=middleware\nalvos_senha=alvos;demo\n"
-                          "[log]\narquivo=%8\n%9")
+                          "[diretorio]\nsocket=%7\nalvos_usuario=middleware\nalvos_senha=alvos;demo\n%8%9")
         .arg(kUsuarioHttp, kSenhaHttp, kFrase, kSegredo, kHostEmbutido, pastaTravas,
-            Bancos::instancia().my.socket(), arquivoLog, extra);
+            Bancos::instancia().my.socket(),
+            arquivoLog.isEmpty() ? QString() : QStringLiteral("[log]\narquivo=%1\n").arg(arquivoLog), extra);
 }
 
 ProcessoMiddleware::ProcessoMiddleware(const QString& extra, const QString& programa)

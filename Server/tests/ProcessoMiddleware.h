@@ -10,8 +10,9 @@
 
 namespace vendas::teste {
 
-// The settings file of a middleware over Bancos; `extra` is appended as written (further
-// sections and keys; a key given twice takes its last value).
+// The settings file of a middleware over Bancos, its log in `arquivoLog` (standard error when
+// empty); `extra` is appended as written (further sections and keys; a key given twice takes its
+// last value).
 QString IniTeste(const QString& pastaTravas, const QString& arquivoLog, const QString& extra);
 
 class ProcessoMiddleware {
