@@ -3,6 +3,7 @@
 #include "common/uUtil.h"
 #include "remote/CifraCredencial.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <curl/curl.h>
 
@@ -26,6 +27,14 @@ void Define(QString* destino, const QString& valor)
 }
 
 } // namespace
+
+int GatewayMiddleware::PausaOcupado(int vez, const QByteArray& retryAfter)
+{
+    const int crescente = 500 << qMin(vez, 4); // 500 ms, 1 s, 2 s, …
+    bool ok = false;
+    const int segundos = retryAfter.trimmed().toInt(&ok);
+    return ok && segundos > 0 ? qMax(crescente, qMin(segundos, 5) * 1000) : crescente;
+}
 
 QString ConexaoRest::base() const
 {
@@ -206,8 +215,24 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(
     op.cancelar = &cancelado_;
     const QString url
         = c.base() + QString::fromLatin1(protocolo::MontaCaminho(c.prefixo, metodo, argumentos));
-    ++requisicoes_;
-    const HttpResposta h = HttpCliente::get(url, op, GetServerMethods1Client());
+    // A busy server (503: nothing ran) is asked again after a growing pause, or after the
+    // Retry-After it gave when that is longer, while the pauses still fit in the call's read
+    // time-out. The last answer then goes through the rules below like any other.
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 pausado = 0;
+    HttpResposta h;
+    for (int vez = 0;; ++vez) {
+        ++requisicoes_;
+        h = HttpCliente::get(url, op, GetServerMethods1Client());
+        if (!h.respondeu() || h.status != 503 || vez >= RepeticoesOcupado || cancelado_)
+            break;
+        const int pausaMs = PausaOcupado(vez, h.cabecalho("Retry-After"));
+        if (qMax(relogio.elapsed(), pausado) + pausaMs > c.timeoutLeituraMs)
+            break;
+        pausa(pausaMs);
+        pausado += pausaMs;
+    }
 
     if (!h.respondeu()) {
         r.levantou = true;
