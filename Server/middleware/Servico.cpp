@@ -7,9 +7,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <condition_variable>
 #include <openssl/crypto.h>
-#include <optional>
 
 namespace vendas::middleware {
 
@@ -199,21 +197,6 @@ RespostaHttp Servico::recusada(const PedidoHttp& p, Registro* reg) const
     }
     r.fecha = true;
     return r;
-}
-
-RespostaHttp Servico::Atende(const PedidoHttp& pedido)
-{
-    std::mutex mutex;
-    std::condition_variable pronta;
-    std::optional<RespostaHttp> resposta;
-    Atende(pedido, [&](RespostaHttp r) {
-        std::lock_guard<std::mutex> trava(mutex);
-        resposta = std::move(r);
-        pronta.notify_one();
-    });
-    std::unique_lock<std::mutex> trava(mutex);
-    pronta.wait(trava, [&] { return resposta.has_value(); });
-    return std::move(*resposta);
 }
 
 void Servico::Atende(const PedidoHttp& p, Responde entrega)

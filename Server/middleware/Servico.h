@@ -1,8 +1,8 @@
 #pragma once
 // The middleware's service, apart from the HTTP transport: it takes one request (verb, target,
 // a few headers, client address, or what the transport refused before reading it whole) and
-// gives the HTTP answer. ServidorHttp carries it over Boost.Beast; tests may call it directly
-// too. Routes are chosen here, so a new one needs no change in the transport.
+// gives the HTTP answer. ServidorHttp carries it over Boost.Beast. Routes are chosen here, so a
+// new one needs no change in the transport.
 //
 // Order of checks for a request: refused by the transport (head too long, too slow, malformed,
 // too many connections) -> a body on a GET (refused) -> health path (no authentication, answers
@@ -93,8 +93,6 @@ public:
     // Answers one request through `responde`, exactly once: at once on this thread when no
     // database is involved (or the request is refused), later on a worker otherwise. Logs it.
     void Atende(const PedidoHttp& pedido, Responde responde);
-    // The same, waiting for the answer.
-    RespostaHttp Atende(const PedidoHttp& pedido);
     // Closes idle connections; ServidorHttp calls it every few seconds.
     void Varre();
     // At the end, once no request arrives any more: lets the workers finish, closes every

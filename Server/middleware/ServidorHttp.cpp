@@ -166,8 +166,10 @@ public:
     void Interrompe() override
     {
         net::post(fluxo_.get_executor(), [fraca = this->weak_from_this()] {
-            if (auto self = fraca.lock(); self && !self->ocupada_)
-                self->tcp().socket().close();
+            if (auto self = fraca.lock(); self && !self->ocupada_) {
+                Erro ec;
+                self->tcp().socket().close(ec);
+            }
         });
     }
 
@@ -380,8 +382,10 @@ private:
         if constexpr (Tls) {
             if (calmo && apertoFeito_) {
                 tcp().expires_after(Ms(kDescarteMs));
-                fluxo_.async_shutdown(
-                    [self = this->shared_from_this()](Erro) { self->tcp().socket().close(); });
+                fluxo_.async_shutdown([self = this->shared_from_this()](Erro) {
+                    Erro e;
+                    self->tcp().socket().close(e);
+                });
                 return;
             }
         } else {

@@ -53,7 +53,6 @@ middleware::Configuracao ConfiguracaoTeste()
     c.hostsEmbutidos = { kHostEmbutido };
     c.conexoesPorBanco = 3;
     c.requisicoesSimultaneas = 8;
-    c.conexoesHttp = 16;
     c.diretorioSocket = Bancos::instancia().my.socket();
     c.alvosUsuario = QStringLiteral("middleware");
     c.alvosSenha = QStringLiteral("alvos;demo");

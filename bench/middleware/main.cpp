@@ -20,6 +20,7 @@
 //
 //   bench_middleware [--servidor PROGRAMA] [--execucoes N] [--segundos S]
 
+#include "CorpoResposta.h"
 #include "FixtureMiddleware.h"
 #include "Hostis.h"
 #include "ProcessoMiddleware.h"
@@ -161,9 +162,7 @@ void Progresso(const char* texto)
     std::fprintf(stderr, "%s\n", texto);
 }
 
-// Compression level of the server's replies.
-constexpr int kNivelGzip = 1;
-
+constexpr int kNivelGzip = middleware::NivelGzip; // the server's
 QString Mb(qint64 kb)
 {
     return kb < 0 ? QStringLiteral("?") : QString::number(kb / 1024.0, 'f', 0) + QStringLiteral(" MB");
@@ -250,6 +249,25 @@ int main(int argc, char** argv)
     if (!medeDireta(execucoes / 2))
         return std::fprintf(stderr, "falha direta: %s\n", qPrintable(erro)), 1;
     direta.reset();
+    // The database's own ceiling on this machine: 8 attachments selecting back to back (each call
+    // commits its transaction, as the middleware's do).
+    std::atomic<int> diretas { 0 };
+    {
+        std::vector<std::thread> linhas;
+        QElapsedTimer relogio;
+        relogio.start();
+        for (int i = 0; i < 8; ++i)
+            linhas.emplace_back([&] {
+                QString e;
+                auto c = Bancos::instancia().fb.abre(&e);
+                fb::Resultado rr;
+                while (c && relogio.elapsed() < segundos * 1000)
+                    diretas += c->Executa(kSqlUmaLinha, &rr, &e) ? 1 : 0;
+            });
+        for (auto& l : linhas)
+            l.join();
+    }
+    const double diretasPorSegundo = diretas / segundos;
 
     // Every client of the benchmark comes from 127.0.0.1: the cap per address is raised past them.
     auto mw = std::make_unique<ProcessoMiddleware>(
@@ -284,6 +302,8 @@ int main(int argc, char** argv)
     Progresso("vazão...");
     P("\n2. selects de uma linha por segundo (%.0f s por medida, cada cliente com a sua conexão)\n",
         segundos);
+    P("   direto no Firebird, 8 conexões: %6.0f/s (o teto do próprio banco nesta máquina)\n",
+        diretasPorSegundo);
     for (const int n : { 1, 8, 64 }) {
         const Vazao c = MedeVazao(mw->porta(), n, segundos);
         P("   %2d cliente(s): %6.0f/s  erros %d de %d  mediana %.2f ms  p99 %.2f ms  pior %.0f ms%s\n", n,
@@ -328,7 +348,7 @@ int main(int argc, char** argv)
 
     Progresso("tabela hostil...");
     const int porta = mw->porta();
-    const ResultadoLentas lentas = ConexoesLentas(porta, { "127.0.0.1", "127.0.0.2" }, 100, 1000, 5000, 100,
+    const ResultadoLentas lentas = ConexoesLentas(porta, { "127.0.0.1", "127.0.0.2" }, 100, 1000, 11000, 100,
         [porta](double* ms) { return ChamadaBoa(porta, "127.0.0.3", 5000, ms); });
     const int cortadas = LinhasSemFim(porta, 3, 200LL << 20);
     int boasDepois = 0;
@@ -349,8 +369,8 @@ int main(int argc, char** argv)
     P("   após a tabela hostil:                                 %s (pico do processo %s)\n",
         qPrintable(Mb(rssHostis)), qPrintable(Mb(picoFinal)));
     P("   tabela hostil: %d conexões lentas (100 de 127.0.0.1, 100 de 127.0.0.2), %d fechadas pelo servidor "
-      "em "
-      "5 s;\n     chamadas boas de 127.0.0.3 nesse tempo: %d de %d respondidas, a pior em %.0f ms;\n     3 "
+      "em 11 s (prazo do cabeçalho: 10 s);\n     chamadas boas de 127.0.0.3 nesse tempo: %d de %d "
+      "respondidas, a pior em %.0f ms;\n     3 "
       "linhas "
       "sem fim de 200 MB: %d cortadas; corpo, pipeline e cabeçalho longo: %d de 3 chamadas boas depois\n",
         lentas.abertas, lentas.fechadasPeloServidor, lentas.boasRespondidas, lentas.boas, lentas.piorBoaMs,
