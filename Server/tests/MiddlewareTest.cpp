@@ -398,6 +398,18 @@ TEST(MiddlewareResposta, RespostaGuardadaEmDiscoChegaInteiraComESemGzip)
     }
 }
 
+TEST(MiddlewareResposta, LimiteDeBytesContaAsLinhasJaEnviadasAoCorpo)
+{
+    middleware::Configuracao cfg = ConfiguracaoTeste();
+    cfg.bytesMax = 100000; // 20,000 rows are about 400 KB: several 64 KiB pieces pass before the limit
+    MiddlewareTeste m(cfg);
+    ASSERT_TRUE(m.ok()) << S(m.erro());
+    const RespostaSelecao r = Seleciona(m, Sql("select * from numeros(20000)"));
+    EXPECT_FALSE(r.temTabela);
+    EXPECT_TRUE(r.msg.contains("limite de 100000 bytes")) << S(r.msg);
+    EXPECT_EQ(Seleciona(m, Sql("select * from numeros(100)")).tabela.linhas.size(), 100);
+}
+
 TEST_F(Middleware, LogSemSegredosNemDados)
 {
     ChamadaFb c = Sql("select nome from nomes where nome = 'CLIENTE SIGILOSO'");
