@@ -1,5 +1,7 @@
 #include "Fila.h"
 
+#include <algorithm>
+
 namespace vendas::middleware {
 
 Fila::Fila(int vagas, int maximo, std::chrono::milliseconds espera)
@@ -20,6 +22,7 @@ Fila::~Fila()
 
 bool Fila::Entra(Trabalho trabalho)
 {
+    bool cronometra;
     {
         std::lock_guard<std::mutex> trava(mutex_);
         if (fechada_)
@@ -31,9 +34,12 @@ bool Fila::Entra(Trabalho trabalho)
         // A job a free worker is about to take is not timed: it cannot be overtaken.
         fila_.push_back(
             { std::move(trabalho), livre ? Relogio::time_point::max() : Relogio::now() + espera_ });
+        // The watch wakes at the first deadline it knows; it needs telling only when it knew none.
+        cronometra = !livre && vigiaSemPrazo_;
     }
     temTrabalho_.notify_one();
-    mudouFrente_.notify_one();
+    if (cronometra)
+        acordaVigia_.notify_one();
     return true;
 }
 
@@ -46,10 +52,13 @@ void Fila::Encerra()
         fechada_ = true;
     }
     temTrabalho_.notify_all();
-    mudouFrente_.notify_all();
+    acordaVigia_.notify_all();
     for (auto& t : trabalhadores_)
         t.join();
     trabalhadores_.clear();
+    // The workers took what was queued without telling the watch, which may sleep until a deadline
+    // of a job already gone.
+    acordaVigia_.notify_all();
     if (vigia_.joinable())
         vigia_.join();
 }
@@ -71,7 +80,6 @@ void Fila::trabalha()
         fila_.pop_front();
         ++ocupadas_;
         trava.unlock();
-        mudouFrente_.notify_one();
         bool liberada = false;
         const std::function<void()> libera = [this, &liberada] {
             if (liberada)
@@ -89,22 +97,28 @@ void Fila::trabalha()
 
 void Fila::vigia()
 {
-    // Every job waits the same time, so the oldest (the front) is always the first to run out.
+    // Jobs wait the same time, so the first timed one in the queue is the first to run out (the
+    // untimed ones are about to be taken by a free worker).
     std::unique_lock<std::mutex> trava(mutex_);
     for (;;) {
-        if (fila_.empty()) {
+        if (fila_.empty() && fechada_)
+            return;
+        const auto it = std::find_if(
+            fila_.begin(), fila_.end(), [](const Item& i) { return i.prazo != Relogio::time_point::max(); });
+        if (it == fila_.end()) {
             if (fechada_)
-                return;
-            mudouFrente_.wait(trava);
+                return; // the workers run what is left
+            vigiaSemPrazo_ = true;
+            acordaVigia_.wait(trava);
+            vigiaSemPrazo_ = false;
             continue;
         }
-        const Relogio::time_point prazo = fila_.front().prazo;
-        if (Relogio::now() < prazo) {
-            mudouFrente_.wait_until(trava, prazo);
+        if (Relogio::now() < it->prazo) {
+            acordaVigia_.wait_until(trava, it->prazo);
             continue;
         }
-        Item item = std::move(fila_.front());
-        fila_.pop_front();
+        Item item = std::move(*it);
+        fila_.erase(it);
         trava.unlock();
         if (item.trabalho.desiste)
             item.trabalho.desiste();

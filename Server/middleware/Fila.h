@@ -51,10 +51,11 @@ private:
     const std::chrono::milliseconds espera_;
     mutable std::mutex mutex_;
     std::condition_variable temTrabalho_;
-    std::condition_variable mudouFrente_;
+    std::condition_variable acordaVigia_;
     std::deque<Item> fila_;
     int ocupadas_ = 0; // workers with a job not yet released
     bool fechada_ = false;
+    bool vigiaSemPrazo_ = false; // the watch sleeps with no deadline to wake at
     std::vector<std::thread> trabalhadores_;
     std::thread vigia_;
 };

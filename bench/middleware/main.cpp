@@ -5,7 +5,8 @@
 // calls it the way the app does: through the app's gateway (GatewayMiddleware: path segments,
 // Basic credentials, request token, ciphered connection values, Accept-Encoding: gzip, one kept
 // connection per client). Beside it, the same statement runs directly on the same file with the
-// Firebird client (one transaction per call, as the middleware does). An embedded engine holds
+// Firebird client, with the middleware's own options (one transaction per call, the statement's
+// time-out, rows written as JSON). An embedded engine holds
 // its file alone, as a Firebird server process does, so the direct calls run half before the
 // server starts and half after it stopped. It prints:
 //   1. a one-row select: direct and through the middleware; added latency (median, 95th
@@ -60,6 +61,19 @@ QString CargaMedia()
     QFile f(QStringLiteral("/proc/loadavg"));
     f.open(QIODevice::ReadOnly);
     return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// The direct call does the database work of the middleware's f_select2 and nothing else: one
+// transaction, the statement's time-out (a watchdog that can cancel it), the rows written as JSON
+// straight from the buffers.
+fb::Opcoes OpcoesComoOMiddleware(QByteArray* linhas)
+{
+    fb::Opcoes op;
+    op.exigeLinhas = true;
+    op.guardaLinhas = true;
+    op.linhasJson = linhas;
+    op.tempoLimiteMs = 8000;
+    return op;
 }
 
 // One client of the app: its own gateway, hence its own kept connection.
@@ -238,16 +252,21 @@ int main(int argc, char** argv)
         for (int i = 0; i < 100 + vezes; ++i) {
             QElapsedTimer um;
             um.start();
-            if (!direta->Executa(kSqlUmaLinha, &r, &erro) || r.tabela.linhas.size() != 1)
+            QByteArray linhas;
+            if (!direta->Executa(kSqlUmaLinha, OpcoesComoOMiddleware(&linhas), &r, &erro) || r.linhas != 1)
                 return false;
             if (i >= 100)
                 tDireta.push_back(um.nsecsElapsed() / 1e6);
         }
         return true;
     };
+    // A fresh attachment: the one that wrote the rows leaves the engine flushing them for a while.
+    direta.reset();
+    direta = Bancos::instancia().fb.abre(&erro);
     Progresso("chamadas diretas...");
-    if (!medeDireta(execucoes / 2))
+    if (!direta || !medeDireta(execucoes / 2))
         return std::fprintf(stderr, "falha direta: %s\n", qPrintable(erro)), 1;
+    const double d50Antes = Percentil(tDireta, 0.5);
     direta.reset();
     // The database's own ceiling on this machine: 8 attachments selecting back to back (each call
     // commits its transaction, as the middleware's do).
@@ -261,8 +280,11 @@ int main(int argc, char** argv)
                 QString e;
                 auto c = Bancos::instancia().fb.abre(&e);
                 fb::Resultado rr;
-                while (c && relogio.elapsed() < segundos * 1000)
-                    diretas += c->Executa(kSqlUmaLinha, &rr, &e) ? 1 : 0;
+                QByteArray json;
+                while (c && relogio.elapsed() < segundos * 1000) {
+                    json.resize(0);
+                    diretas += c->Executa(kSqlUmaLinha, OpcoesComoOMiddleware(&json), &rr, &e) ? 1 : 0;
+                }
             });
         for (auto& l : linhas)
             l.join();
@@ -395,15 +417,21 @@ int main(int argc, char** argv)
     mw.reset();
     Progresso("chamadas diretas, segunda metade...");
     direta = Bancos::instancia().fb.abre(&erro);
+    const size_t metade = tDireta.size();
     if (!direta || !medeDireta(execucoes - execucoes / 2))
         return std::fprintf(stderr, "falha direta: %s\n", qPrintable(erro)), 1;
     direta.reset();
+    const double d50Depois
+        = Percentil(std::vector<double>(tDireta.begin() + qsizetype(metade), tDireta.end()), 0.5);
 
     const double d50 = Percentil(tDireta, 0.5), d95 = Percentil(tDireta, 0.95);
     const double m50 = Percentil(tMw, 0.5), m95 = Percentil(tMw, 0.95);
     std::printf("%s", saida_.left(saida_.indexOf("\n2. ")).constData());
     std::printf("\n1. select de uma linha, %d execuções de cada lado\n", execucoes);
-    std::printf("   direto no Firebird:      mediana %.3f ms  p95 %.3f ms\n", d50, d95);
+    std::printf(
+        "   direto no Firebird:      mediana %.3f ms  p95 %.3f ms   (mediana antes do servidor %.3f ms, "
+        "depois %.3f ms)\n",
+        d50, d95, d50Antes, d50Depois);
     std::printf("   pelo gateway do app:     mediana %.3f ms  p95 %.3f ms\n", m50, m95);
     std::printf("   acréscimo:               mediana %.3f ms  p95 %.3f ms   (meta: mediana <= 0,5 ms)\n",
         m50 - d50, m95 - d95);
