@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace vendas;
 using namespace vendas::teste;
@@ -171,6 +173,62 @@ TEST(TransporteMemoria, TresLinhasSemFimDe200MbNaoPesam)
     EXPECT_TRUE(ChamadaBoa(p.porta(), "127.0.0.1", 1000, &ms));
     EXPECT_LT(ms, 1000);
     EXPECT_TRUE(p.log().contains("http=414 resultado=uri-longa"));
+}
+
+TEST(TransporteMemoria, DezesseisRespostasGrandesNaoPesamEAMemoriaVolta)
+{
+    // 16 clients ask at once for a reply of about 19 MB each (20,000 rows of 900 characters, plain:
+    // they do not accept gzip) and read nothing for a while; then they read it all. Held whole in
+    // memory the replies would take about 300 MB; kept on disk past their first MiB they do not.
+    ProcessoMiddleware p;
+    ASSERT_TRUE(p.ok()) << S(p.erro());
+    ASSERT_TRUE(ChamadaBoa(p.porta(), "127.0.0.1", 5000));
+    const qint64 repouso = p.rssKb(), picoAntes = p.picoRssKb();
+    ChamadaFb c;
+    c.sql = QStringLiteral("select k, cast(lpad('', 900, 'x') as varchar(900)) as texto from numeros(20000)");
+    c.timeout = 60000;
+    const QByteArray pedido = "GET "
+        + protocolo::MontaCaminho(
+            QStringLiteral("securit_y_11_2"), protocolo::Metodo::FSelect2, ArgumentosFb(c))
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic "
+        + (kUsuarioHttp + QLatin1Char(':') + kSenhaHttp).toUtf8().toBase64() + "\r\n\r\n";
+    constexpr int kClientes = 16;
+    std::vector<int> fds;
+    for (int i = 0; i < kClientes; ++i) {
+        const int fd = Conecta(p.porta());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(Envia(fd, pedido));
+        fds.push_back(fd);
+    }
+    // Every reply has started (its head is waiting in the socket) and none is being read.
+    for (const int fd : fds) {
+        pollfd pf { fd, POLLIN, 0 };
+        ASSERT_EQ(::poll(&pf, 1, 60000), 1) << "uma resposta não começou em 60 s";
+    }
+    QThread::msleep(500);
+    const qint64 picoParadas = p.picoRssKb();
+    int inteiras = 0;
+    for (const int fd : fds) {
+        const QList<RespostaBruta> r = LeRespostas(fd, 1, 60000);
+        ::close(fd);
+        if (r.size() != 1 || r[0].status != 200)
+            continue;
+        const QByteArray fim = "[20000,\"" + QByteArray(900, 'x') + "\"]]";
+        inteiras += r[0].corpo.size() > 20000 * 900 && r[0].corpo.contains(fim) ? 1 : 0;
+    }
+    EXPECT_EQ(inteiras, kClientes) << "respostas inteiras";
+    const qint64 picoDepois = p.picoRssKb();
+    EXPECT_LT(picoParadas - picoAntes, 100 * 1024)
+        << "pico de " << picoAntes << " kB para " << picoParadas << " kB com as respostas paradas";
+    EXPECT_LT(picoDepois - picoAntes, 100 * 1024)
+        << "pico de " << picoAntes << " kB para " << picoDepois << " kB ao lê-las";
+    // What the replies held goes back to the system once they are sent.
+    QThread::msleep(1500);
+    EXPECT_LT(p.rssKb() - repouso, 40 * 1024)
+        << "em repouso " << repouso << " kB, depois " << p.rssKb() << " kB";
+    double ms = 0;
+    EXPECT_TRUE(ChamadaBoa(p.porta(), "127.0.0.1", 1000, &ms));
+    EXPECT_LT(ms, 1000);
 }
 
 } // namespace
