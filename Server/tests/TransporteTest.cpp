@@ -157,6 +157,50 @@ TEST_F(Transporte, ConexoesLentasDeDoisEnderecosNaoSeguramOsOutros)
     AtendeLogoDepois();
 }
 
+TEST(TransporteConexoes, AlemDoLimitePorEnderecoOuNoTotal503ComRetryAfterEFecha)
+{
+    struct Caso {
+        const char* nome;
+        const char* limite;
+        const char* outroEndereco; // a call from here is refused too (total cap) or answered
+        bool outroAtendido;
+    } casos[] = {
+        { "por endereço", "conexoes_por_endereco=2", "127.0.0.2", true },
+        { "no total", "conexoes_http=2", "127.0.0.2", false },
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ProcessoMiddleware p(QStringLiteral("[limites]\n%1\n").arg(QString::fromUtf8(c.limite)));
+        ASSERT_TRUE(p.ok()) << S(p.erro());
+        // Two connections from 127.0.0.1 that say nothing hold both places.
+        const int a = Conecta(p.porta()), b = Conecta(p.porta());
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        QThread::msleep(100);
+        const int terceira = Conecta(p.porta());
+        ASSERT_GE(terceira, 0);
+        Envia(terceira, PedidoBom());
+        bool fechou = false;
+        const QList<RespostaBruta> r = LeRespostas(terceira, 1, 3000, &fechou);
+        ::close(terceira);
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0].status, 503);
+        EXPECT_EQ(r[0].cabecalho("Retry-After"), "1");
+        EXPECT_TRUE(r[0].corpo.contains("servidor ocupado")) << r[0].corpo.constData();
+        EXPECT_TRUE(fechou) << "a conexão recusada devia ser encerrada";
+        EXPECT_EQ(ChamadaBoa(p.porta(), c.outroEndereco, 1000), c.outroAtendido);
+        // Once they go, their places are free again.
+        ::close(a);
+        ::close(b);
+        QThread::msleep(200);
+        double ms = 0;
+        EXPECT_TRUE(ChamadaBoa(p.porta(), "127.0.0.1", 1000, &ms));
+        EXPECT_LT(ms, 1000);
+        EXPECT_TRUE(p.log().contains("127.0.0.1 tipo=- ms=")) << S(p.log());
+        EXPECT_TRUE(p.log().contains("http=503 resultado=conexoes")) << S(p.log());
+    }
+}
+
 TEST(TransporteMemoria, TresLinhasSemFimDe200MbNaoPesam)
 {
     ProcessoMiddleware p;
