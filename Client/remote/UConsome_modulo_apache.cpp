@@ -3,6 +3,7 @@
 #include "common/uUtil.h"
 #include "remote/CifraCredencial.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <curl/curl.h>
@@ -28,6 +29,14 @@ void Define(QString* destino, const QString& valor)
 }
 
 } // namespace
+
+int GatewayMiddleware::PausaOcupado(int vez, const QByteArray& retryAfter)
+{
+    const int crescente = 500 << qMin(vez, 4); // 500 ms, 1 s, 2 s, …
+    bool ok = false;
+    const int segundos = retryAfter.trimmed().toInt(&ok);
+    return ok && segundos > 0 ? qMax(crescente, qMin(segundos, 5) * 1000) : crescente;
+}
 
 QString ConexaoRest::base() const
 {
@@ -246,14 +255,35 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(const ConexaoRest& c, HttpSe
     op.cancelar = &cancelado_;
     const QString url
         = c.base() + QString::fromLatin1(protocolo::MontaCaminho(c.prefixo, metodo, argumentos));
-    // A read whose connection dropped is made again at once (see RepeticoesConexaoCaida).
+    // A read whose connection dropped is made again at once (see RepeticoesConexaoCaida). A busy
+    // server (503: nothing ran) is asked again after a growing pause, or after the Retry-After it
+    // gave when that is longer, while the pauses still fit in the call's read time-out. The last
+    // answer then goes through the rules below like any other.
     const bool repete = metodo != protocolo::Metodo::FExecute2;
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 pausado = 0;
+    int caidas = 0, ocupados = 0;
     HttpResposta h;
-    for (int vez = 0;; ++vez) {
+    for (;;) {
         ++requisicoes_;
         h = HttpCliente::get(url, op, sessao);
-        if (!repete || vez == RepeticoesConexaoCaida || !h.conexaoCaiu() || cancelado_)
+        if (cancelado_)
             break;
+        if (h.conexaoCaiu()) {
+            if (!repete || caidas >= RepeticoesConexaoCaida)
+                break;
+            ++caidas;
+            continue;
+        }
+        if (!h.respondeu() || h.status != 503 || ocupados >= RepeticoesOcupado)
+            break;
+        const int pausaMs = PausaOcupado(ocupados, h.cabecalho("Retry-After"));
+        if (qMax(relogio.elapsed(), pausado) + pausaMs > c.timeoutLeituraMs)
+            break;
+        pausa(pausaMs);
+        pausado += pausaMs;
+        ++ocupados;
     }
 
     if (!h.respondeu()) {

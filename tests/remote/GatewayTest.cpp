@@ -308,6 +308,49 @@ INSTANTIATE_TEST_SUITE_P(Linhas, TabelaTransporteTest,
             QStringLiteral("Serviço não encontrado no servidor (HTTP 404)."), {},
             QStringLiteral("Serviço não encontrado no servidor (HTTP 404)."), {} }));
 
+// A busy middleware (503 with Retry-After, nothing ran) is asked again after growing pauses,
+// within the call's read time-out; what stays busy then follows the rules above (row 2).
+TEST_F(GatewayTest, OcupadoRepeteComPausasCrescentesEDepoisSegueAsRegras)
+{
+    const RespostaRoteiro ocupado { 503, Mensagem("Timeout: servidor ocupado; tente novamente.").corpo, 0,
+        "application/json", { { "Retry-After", "1" } } };
+    const RespostaRoteiro ocupadoTexto { 503, "servidor ocupado", 0,
+        "text/plain" }; // a balancer's, no Retry-After
+    const RespostaRoteiro tabela = Tabela(TabelaTexto({ "X" }, { { "1" } }));
+    TabelaResultado t;
+    QString msg;
+
+    mw.Roteiro({ ocupado, ocupado, tabela });
+    EXPECT_TRUE(Select(&t, &msg));
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(pausas, (std::vector<int> { 1000, 1000 }));
+    EXPECT_EQ(mw.Chamadas().size(), 3u);
+
+    pausas.clear();
+    mw.Padrao(ocupado);
+    EXPECT_FALSE(Select(&t, &msg, QStringLiteral("select 1 from rdb$database"), 8000, 8000));
+    EXPECT_EQ(msg, QStringLiteral("Tente novamente, Timeout de conexão.")) << "row 2, as before";
+    EXPECT_EQ(pausas, (std::vector<int> { 1000, 1000, 2000 }));
+    EXPECT_EQ(mw.Chamadas().size(), 3u + 4u) << "the first call and three repetitions";
+
+    // A pause that would pass the read time-out is not made.
+    pausas.clear();
+    EXPECT_FALSE(Select(&t, &msg, QStringLiteral("select 1 from rdb$database"), 1500, 1500));
+    EXPECT_EQ(pausas, std::vector<int> { 1000 });
+
+    // Writes too (nothing ran), and the directory read.
+    pausas.clear();
+    mw.Roteiro({ ocupadoTexto, Execucao(true) });
+    EXPECT_TRUE(g.consome_f_execute2(&msg, QStringLiteral("update pedido set status = 2 where numero = 1"),
+        kHostFb, "3050", kArquivoFb, "SYSDBA", "senha-fb", 5000))
+        << msg.toStdString();
+    EXPECT_EQ(pausas, std::vector<int> { 500 });
+    pausas.clear();
+    mw.Roteiro({ ocupado, tabela });
+    EXPECT_TRUE(Diretorio(&t, &msg));
+    EXPECT_EQ(pausas, std::vector<int> { 1000 });
+}
+
 TEST_F(GatewayTest, EscritaFalsaOuComMensagemDaAMensagemDoBanco)
 {
     const QString negado = QStringLiteral(
