@@ -135,6 +135,22 @@ public:
             n += g.total;
         return n;
     }
+    // What each key holds now: its connections (lent, idle or opening), the idle ones, and the
+    // requests waiting in line for one.
+    struct Uso {
+        QByteArray chave;
+        int total = 0;
+        int ociosas = 0;
+        int esperando = 0;
+    };
+    std::vector<Uso> Usos() const
+    {
+        std::lock_guard<std::mutex> trava(mutex_);
+        std::vector<Uso> u;
+        for (const auto& [k, g] : grupos_)
+            u.push_back({ k, g.total, int(g.ociosas.size()), int(g.fila.size()) });
+        return u;
+    }
     int MaiorGrupo() const
     {
         std::lock_guard<std::mutex> trava(mutex_);

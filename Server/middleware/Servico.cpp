@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <map>
 #include <openssl/crypto.h>
 
 namespace vendas::middleware {
@@ -142,8 +143,10 @@ bool Servico::leAlvos(QList<QStringList>* linhas, QString* erro)
     return true;
 }
 
-void Servico::registra(const PedidoHttp& p, const Registro& reg, const RespostaHttp& r) const
+void Servico::registra(const PedidoHttp& p, const Registro& reg, const RespostaHttp& r)
 {
+    const qint64 bytes = r.conteudo ? r.conteudo->tamanho() : qint64(r.corpo.size());
+    metricas_.Registra(reg.metodo, reg.resultado, double(reg.relogio.nsecsElapsed()) / 1e9, bytes);
     if (!log_)
         return;
     const QString verbo = p.verbo.empty() ? QStringLiteral("-") : QString::fromStdString(p.verbo).left(10);
@@ -154,6 +157,49 @@ void Servico::registra(const PedidoHttp& p, const Registro& reg, const RespostaH
                       .arg(reg.linhas)
                       .arg(r.status)
                       .arg(reg.resultado));
+}
+
+// GET /metricas: the counters and gauges in the Prometheus text format, to this machine (the
+// loopback address) or to whoever gives the HTTP credentials.
+RespostaHttp Servico::metricas(const PedidoHttp& p, Registro* reg) const
+{
+    reg->metodo = QStringLiteral("metricas");
+    if (!EnderecoLocal(QString::fromStdString(p.cliente)) && !autenticado(p.autorizacao)) {
+        reg->resultado = QStringLiteral("sem-autenticacao");
+        RespostaHttp r = Texto(401, QStringLiteral("Autenticação necessária."));
+        r.cabecalhos.push_back(
+            { "WWW-Authenticate", "Basic realm=\"vendas-middleware\", charset=\"UTF-8\"" });
+        return r;
+    }
+    Metricas::Momento m;
+    m.fila = fila_ ? fila_->esperando() : 0;
+    m.emAndamento = emAndamento_.load();
+    m.trabalhadores = cfg_.requisicoesSimultaneas;
+    // One line per back office: the first line of a pool key is the database (the others, the
+    // account and a hash of its password, never leave the process).
+    std::map<QString, Metricas::UsoPool> porBanco;
+    for (const auto& u : poolFb_.Usos()) {
+        const QString banco = QString::fromUtf8(u.chave.left(u.chave.indexOf('\n')));
+        Metricas::UsoPool& b = porBanco[banco];
+        b.banco = banco;
+        b.emUso += u.total - u.ociosas;
+        b.ociosas += u.ociosas;
+        b.esperando += u.esperando;
+    }
+    for (const auto& [banco, b] : porBanco)
+        m.pools.append(b);
+    Metricas::UsoPool dir;
+    dir.banco = QStringLiteral("diretorio");
+    for (const auto& u : poolMy_.Usos()) {
+        dir.emUso += u.total - u.ociosas;
+        dir.ociosas += u.ociosas;
+        dir.esperando += u.esperando;
+    }
+    m.pools.append(dir);
+    RespostaHttp r;
+    r.tipo = "text/plain; version=0.0.4; charset=utf-8";
+    r.corpo = metricas_.Texto(m).toStdString();
+    return r;
 }
 
 CorpoResposta::Opcoes Servico::opcoesCorpo(bool gzip) const
@@ -234,6 +280,8 @@ void Servico::Atende(const PedidoHttp& p, Responde entrega)
         reg->metodo = QStringLiteral("saude");
         return responde(Texto(200, QStringLiteral("ok")));
     }
+    if (caminho == "/metricas" && (p.verbo == "GET" || p.verbo == "HEAD"))
+        return responde(metricas(p, reg.get()));
     if (alvo.size() > cfg_.uriMax) {
         reg->resultado = QStringLiteral("uri-longa");
         return responde(Texto(414,

@@ -16,6 +16,7 @@
 // database work runs on the queue's workers (Fila.h).
 
 #include "Configuracao.h"
+#include "Metricas.h"
 #include "CorpoResposta.h"
 #include "FbConexao.h"
 #include "Fila.h"
@@ -112,7 +113,8 @@ private:
     RespostaHttp recusada(const PedidoHttp& p, Registro* reg) const;
     bool leAlvos(QList<QStringList>* linhas, QString* erro);
     bool autenticado(const std::string& autorizacao) const;
-    void registra(const PedidoHttp& p, const Registro& reg, const RespostaHttp& r) const;
+    void registra(const PedidoHttp& p, const Registro& reg, const RespostaHttp& r);
+    RespostaHttp metricas(const PedidoHttp& p, Registro* reg) const;
     CorpoResposta::Opcoes opcoesCorpo(bool gzip) const;
 
     Configuracao cfg_;
@@ -124,6 +126,7 @@ private:
     std::unique_ptr<Fila> fila_;
     std::atomic<int> emAndamento_ { 0 };
     std::atomic<int> maximoEmAndamento_ { 0 };
+    Metricas metricas_;
 };
 
 } // namespace vendas::middleware

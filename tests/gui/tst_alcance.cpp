@@ -261,14 +261,12 @@ private Q_SLOTS:
         QScrollBar* lado = barra->horizontalScrollBar();
         QTRY_VERIFY(lado->maximum() > 0);
         QCOMPARE(lado->value(), 0);
-        f.Guarda->Clica = true;
-
         // From the first tile, leftwards.
         QWidget* v = barra->viewport();
         const QPoint inicio = f.TabItemMenu->BtnAtualizarDados->mapTo(v, QPoint(60, 40));
         Arrasta(v, inicio, inicio - QPoint(150, 0));
         QVERIFY(lado->value() > 0);
-        QVERIFY2(!f.Guarda->Clica, "the guard saw the bar move");
+        QVERIFY2(!f.Guarda->Clica(f.TabItemMenu->BtnAtualizarDados), "the guard saw the bar move");
         QTest::qWait(100);
         QCOMPARE(a.Pagina(), int(P::Menu));
         QVERIFY(a.msgs.Textos().isEmpty());
