@@ -6,6 +6,7 @@
 
 #include "support/Ambiente.h"
 #include "support/VerificaLayout.h"
+#include "ui/uEstilo.h"
 #include "sync/ui/uAtualizaDados.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@ using namespace vendas::teste;
 class TesteAtualizaDados : public QObject {
     Q_OBJECT
 private slots:
+    // The app's style and scrolling rules, as main() installs them.
+    void initTestCase() { Estilo::Aplica(*qApp); }
+
     void falhaNaPrimeiraEtapaMostraPainelEDialogo();
     void teclaVoltarNaoFecha();
     void pedidosEnviadosFicamNaTelaAteFechar_data();

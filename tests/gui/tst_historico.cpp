@@ -8,6 +8,7 @@
 #include "lookups/ui/UPesquisa_Pedido_local.h"
 #include "support/Ambiente.h"
 #include "support/VerificaLayout.h"
+#include "ui/uEstilo.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "upload/RecusaEnvio.h"
 
@@ -92,6 +93,9 @@ struct Relogio {
 class TstHistorico : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The app's style and scrolling rules, as main() installs them.
+    void initTestCase() { Estilo::Aplica(*qApp); }
+
     void listaTotaisEReciboDoPedidoNaoEnviado();
     void botoesDoReciboPorStatus_data();
     void botoesDoReciboPorStatus();

@@ -597,9 +597,8 @@ TEST_P(QuedaTest, ConexaoDerrubadaNoMeioDaRespostaRepeteLeituraENaoEscrita)
         if (!escrita) {
             EXPECT_EQ(t.total(), 300);
         }
-    } else if (escrita) {
-        EXPECT_TRUE(msg.startsWith(QStringLiteral("Error receiving data: (12152)"))) << msg.toStdString();
     } else {
+        // A statement's failure, like a read's, goes through the transport table.
         EXPECT_EQ(msg, msg_gateway::NaoExecutou);
     }
 }

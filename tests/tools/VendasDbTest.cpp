@@ -72,7 +72,7 @@ TEST_F(VendasDbTest, OpenCreatesAnEncryptedFileThatInfoAndSqlRead)
     s = Roda({ "--settings", demo, "sql", Banco(),
         "select configuracao_id, ip, porta, base_versao, empresa from configuracoes" });
     EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, "configuracao_id\tip\tporta\tbase_versao\tempresa\n1\t-\t211\t18\t\n");
+    EXPECT_EQ(s.out, "configuracao_id\tip\tporta\tbase_versao\tempresa\n1\t-\t211\t19\t\n");
 }
 
 TEST_F(VendasDbTest, SettingsComeFromTheEnvironmentWhenNotGiven)
