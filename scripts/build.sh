@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (incremental). Extra arguments go to the build step,
 # e.g. scripts/build.sh --target vendas
+# scripts/build.sh --pacote builds the middleware and its Debian package,
+# build/pacotes/vendas-middleware_<versão>_<arquitetura>.deb (docs/deploy.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 extra=()
@@ -12,5 +14,11 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
+fi
+if [ "${1:-}" = "--pacote" ]; then
+  cmake --build build -j2 --target vendas-middleware
+  cpack --config build/CPackConfig.cmake -B build/pacotes >/dev/null
+  ls build/pacotes/vendas-middleware_*.deb
+  exit 0
 fi
 cmake --build build -j2 "$@"

@@ -16,8 +16,14 @@ fi
 export VENDAS_STACK="${VENDAS_STACK:-$root/run/stack}"
 config="$root/config/vendas-demo.ini"
 parar=0
-if bash scripts/servers.sh status >/dev/null 2>&1; then
+situacao=0
+bash scripts/servers.sh status >/dev/null 2>&1 || situacao=$?
+if [ "$situacao" = 0 ]; then
   echo "run: usando a pilha que já está rodando"
+elif [ "$situacao" = 3 ]; then
+  # Some piece of a running stack died: it is restarted, and the stack is left running as found.
+  echo "run: reiniciando o que parou na pilha que já está rodando"
+  bash scripts/servers.sh start || echo "run: a pilha não se recompôs; o app abre assim mesmo" >&2
 else
   parar=1
   trap 'bash "$root/scripts/servers.sh" stop >/dev/null 2>&1 || true' EXIT

@@ -4,9 +4,13 @@
 # and HTTPS on a certificate made for the stack), the shop's print-server stand-in and a mail server
 # (SMTP with STARTTLS and authentication; every message kept as a file).
 #
-#   scripts/servers.sh start [--grande]   build what is missing, start everything, write the state
+#   scripts/servers.sh start [--grande] [--instancias N]
+#                                         build what is missing, start everything, write the state;
+#                                         with --instancias, N middleware instances behind HAProxy.
+#                                         On a stack that runs already, restarts only the pieces
+#                                         that died (a killed instance rejoins the balancer)
 #   scripts/servers.sh stop               stop every process the stack started
-#   scripts/servers.sh status             what is running
+#   scripts/servers.sh status             each piece, running or dead (exit 0 all run, 1 none, 3 some)
 #   scripts/servers.sh env                print the state (ports, paths) as shell assignments
 #   scripts/servers.sh balcao PRODUTO COR TAMANHO QUANT
 #                                         a counter sale in the 'N' back office (takes stock away,
@@ -14,7 +18,8 @@
 #
 # Everything lives in $VENDAS_STACK (default run/stack): databases, photos, logs, pid files and
 # the state file estado.env. Built data is reused by later starts; it is rebuilt when the
-# back-office scripts change. Nothing needs root; every server listens on 127.0.0.1 only.
+# back-office scripts change. Nothing needs root; every server listens on 127.0.0.1 only; HAProxy
+# runs as a process of the stack with its own configuration (never Debian's haproxy service).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -26,9 +31,20 @@ STACK=$(cd "$STACK" && pwd)
 cmd="${1:-status}"
 shift || true
 grande=0
+instancias=0 # 0: one middleware, reached directly; N >= 1: N instances behind HAProxy
+pediu_grande=0 pediu_instancias=0
 resto=()
-for a in "$@"; do
-  if [ "$a" = "--grande" ]; then grande=1; else resto+=("$a"); fi
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --grande) grande=1; pediu_grande=1 ;;
+    --instancias)
+      instancias=${2:-}; pediu_instancias=1; shift
+      if ! [[ "$instancias" =~ ^[0-9]+$ ]] || [ "$instancias" -lt 1 ] || [ "$instancias" -gt 16 ]; then
+        echo "servers: --instancias pede um número de 1 a 16" >&2; exit 2
+      fi ;;
+    *) resto+=("$1") ;;
+  esac
+  shift
 done
 
 log() { echo "servers: $*"; }
@@ -43,8 +59,19 @@ fb_root() {
   export FIREBIRD="$STACK/fbroot" FIREBIRD_LOCK="$STACK/fblock" FIREBIRD_TMP="$STACK/fblock"
 }
 
-porta_livre() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+# portas_livres K: K distinct free loopback ports, one per line (all held open while they are
+# chosen, so that no two pieces get the same one).
+portas_livres() {
+  python3 - "$1" <<'PY'
+import socket, sys
+socks = []
+for _ in range(int(sys.argv[1])):
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    socks.append(s)
+for s in socks:
+    print(s.getsockname()[1])
+PY
 }
 
 # The program each pid file stands for: a pid left by a crash may belong to another process by now,
@@ -54,7 +81,8 @@ programa_de() {
     mariadb.pid) echo mariadbd ;;
     site.pid) echo vendas-site ;;
     impressao.pid) echo vendas-impressao ;;
-    middleware.pid) echo vendas-middleware ;;
+    middleware.pid | middleware-*.pid) echo vendas-middleware ;;
+    haproxy.pid) echo haproxy ;;
     smtp.pid) echo servidor_smtp ;;
   esac
 }
@@ -157,8 +185,8 @@ mariadb_carrega() {
 # first in PATH).
 PYTHON_SISTEMA=/usr/bin/python3
 
-smtp_start() {
-  local m="$STACK/smtp" porta=$1 ini=$2
+smtp_start() { # smtp_start PORTA INI [mantem]: "mantem" keeps the messages received so far
+  local m="$STACK/smtp" porta=$1 ini=$2 mantem=${3:-}
   mkdir -p "$m"
   # The server's certificate, made once: the app checks the server against it.
   if [ ! -f "$m/smtp.crt" ] || [ ! -f "$m/smtp.key" ]; then
@@ -173,10 +201,11 @@ smtp_start() {
      "$(python3 scripts/ini-demo.py ler "$ini" email senha_pedidos)" \
      "$(python3 scripts/ini-demo.py ler "$ini" email usuario_suporte)" \
      "$(python3 scripts/ini-demo.py ler "$ini" email senha_suporte)" > "$m/contas")
-  rm -rf "$m/mensagens"; mkdir -p "$m/mensagens"
+  [ "$mantem" = mantem ] || rm -rf "$m/mensagens"
+  mkdir -p "$m/mensagens"
   setsid "$PYTHON_SISTEMA" "$root/Server/smtp/servidor_smtp.py" --porta "$porta" --pasta "$m/mensagens" \
     --certificado "$m/smtp.crt" --chave "$m/smtp.key" --contas "$m/contas" \
-    </dev/null >"$STACK/smtp.log" 2>&1 &
+    </dev/null >>"$STACK/smtp.log" 2>&1 &
   echo $! > "$STACK/smtp.pid"
   espera 20 python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).close()' "$porta" \
     || { log "servidor de email não respondeu (veja $STACK/smtp.log)"; return 1; }
@@ -198,38 +227,192 @@ para_pid() { # para_pid FILE NAME: TERM, wait up to 20 s, then KILL
   rm -f "$f"
 }
 
+# Instance K of the middleware: the first keeps the stack's usual names (middleware.pid, .ini,
+# .log), the others are middleware-K.
+nome_instancia() { if [ "$1" = 1 ]; then echo middleware; else echo "middleware-$1"; fi; }
+
 stop() {
+  para_pid "$STACK/haproxy.pid" haproxy
   para_pid "$STACK/smtp.pid" servidor_smtp
   para_pid "$STACK/impressao.pid" vendas-impressao
-  para_pid "$STACK/middleware.pid" middleware
+  local f
+  for f in "$STACK"/middleware.pid "$STACK"/middleware-*.pid; do
+    [ -e "$f" ] && para_pid "$f" "$(basename "$f" .pid)"
+  done
   para_pid "$STACK/site.pid" vendas-site
   para_pid "$STACK/mariadb.pid" mariadb
   rm -f "$STACK/estado.env"
 }
 
+# The running stack's state (estado.env) into shell variables; false when there is none.
+le_estado() {
+  [ -f "$STACK/estado.env" ] || return 1
+  local k v
+  while IFS='=' read -r k v; do
+    [[ "$k" =~ ^[A-Z_]+$ ]] && printf -v "$k" '%s' "$v"
+  done < "$STACK/estado.env"
+  return 0
+}
+
+# The pieces of the stack as started (from its state), or of whatever pid files are left.
+pecas() {
+  if le_estado; then
+    echo mariadb site impressao smtp
+    if [ "${MIDDLEWARE:-nao}" = sim ]; then
+      local k
+      for k in $(seq 1 "${INSTANCIAS:-1}"); do nome_instancia "$k"; done
+    fi
+    [ "${BALANCEADOR:-nao}" = sim ] && echo haproxy
+  else
+    local f
+    for f in "$STACK"/*.pid; do [ -e "$f" ] && basename "$f" .pid; done
+  fi
+  return 0
+}
+
+# 0 every piece runs, 1 none, 3 some died (each one named).
 status() {
-  local algum=1
-  for s in mariadb site middleware impressao smtp; do
-    if vivo "$STACK/$s.pid"; then echo "$s: rodando (pid $(cat "$STACK/$s.pid"))"; algum=0
-    else echo "$s: parado"; fi
+  local vivas=0 mortas=0 p
+  for p in $(pecas); do
+    if vivo "$STACK/$p.pid"; then echo "$p: rodando (pid $(cat "$STACK/$p.pid"))"; vivas=$((vivas + 1))
+    else echo "$p: parado"; mortas=$((mortas + 1)); fi
   done
+  if [ "$vivas" = 0 ]; then
+    echo "a pilha está parada"
+    return 1
+  fi
   [ -f "$STACK/estado.env" ] && cat "$STACK/estado.env"
-  return $algum
+  if [ "$mortas" -gt 0 ]; then
+    echo "servers: $mortas peça(s) parada(s); 'servers.sh start' reinicia só o que parou"
+    return 3
+  fi
+  return 0
 }
 
 middleware_bin() { echo "$BUILD/Server/vendas-middleware"; }
 
-start() {
-  if vivo "$STACK/mariadb.pid" || vivo "$STACK/site.pid" || vivo "$STACK/middleware.pid" \
-    || vivo "$STACK/impressao.pid" || vivo "$STACK/smtp.pid"; then
-    log "a pilha já está rodando; use stop antes"
+# --- starting each piece (ports and paths from the stack's state variables) --------------------
+sobe_site() {
+  local d=$1
+  mkdir -p "$STACK/restore"
+  setsid "$BUILD/Server/site/vendas-site" --porta "$PORTA_SITE" --fotos "$d/fotos" \
+    --porta-tls "$PORTA_SITE_TLS" --certificado "$STACK/tls/certificado.pem" --chave "$STACK/tls/chave.pem" \
+    --restore "$STACK/restore" --pdf-config "$root/config/vendas-demo.ini" --editor-pedidos "$d/empresas.json" \
+    </dev/null >>"$STACK/site.log" 2>&1 &
+  echo $! > "$STACK/site.pid"
+  espera 15 http_ok "http://127.0.0.1:$PORTA_SITE/saude" || { log "vendas-site não respondeu"; return 1; }
+}
+
+# The shop's print server: receipts kept in $STACK/impressao/spool (and printed on a CUPS queue
+# when config/impressao-demo.ini names one).
+sobe_impressao() {
+  mkdir -p "$STACK/impressao/spool"
+  [ -f "$STACK/impressao.ini" ] || python3 scripts/ini-demo.py escrever "$root/config/impressao-demo.ini" \
+    "$STACK/impressao.ini" "impressao/pasta_spool=$STACK/impressao/spool"
+  setsid "$BUILD/Server/impressao/vendas-impressao" --config "$STACK/impressao.ini" --porta "$PORTA_IMPRESSAO" \
+    </dev/null >>"$STACK/impressao.log" 2>&1 &
+  echo $! > "$STACK/impressao.pid"
+  espera 15 http_ok "http://127.0.0.1:$PORTA_IMPRESSAO/saude" || { log "vendas-impressao não respondeu"; return 1; }
+}
+
+# Instance K on its own port (the K-th of PORTAS_INSTANCIAS); its settings file is written at the
+# stack's first start and kept for restarts.
+sobe_middleware() {
+  local k=$1 nome porta
+  nome=$(nome_instancia "$k")
+  porta=$(echo "$PORTAS_INSTANCIAS" | cut -d' ' -f"$k")
+  if [ ! -f "$STACK/$nome.ini" ]; then
+    # The middleware's demo settings, pointed at this stack (port, lock folder, the directory
+    # over TCP on loopback), readable by this user only (ini-demo.py writes mode 0600).
+    python3 scripts/ini-demo.py escrever "$root/config/middleware-demo.ini" "$STACK/$nome.ini" "http/porta=$porta" \
+      "firebird/pasta_travas=$FIREBIRD_LOCK" "diretorio/host=127.0.0.1" "diretorio/porta=$PORTA_MARIADB" \
+      "log/arquivo=$STACK/$nome.log"
+  fi
+  setsid "$(middleware_bin)" --config "$STACK/$nome.ini" </dev/null >>"$STACK/$nome.saida" 2>&1 &
+  echo $! > "$STACK/$nome.pid"
+  espera 20 http_ok "http://127.0.0.1:$porta/saude" || { log "$nome não respondeu (veja $STACK/$nome.log)"; return 1; }
+}
+
+# HAProxy in front of the instances: its configuration is written at the stack's first start from
+# scripts/haproxy-demo.cfg (the configuration docs/deploy.md explains), with this stack's ports.
+sobe_haproxy() {
+  if [ ! -f "$STACK/haproxy.cfg" ]; then
+    cat "$STACK/tls/certificado.pem" "$STACK/tls/chave.pem" > "$STACK/tls/haproxy.pem"
+    chmod 600 "$STACK/tls/haproxy.pem"
+    local prefixo servidores="" k porta
+    prefixo=$(python3 scripts/ini-demo.py ler "$root/config/middleware-demo.ini" http prefixo)
+    for k in $(seq 1 "$INSTANCIAS"); do
+      porta=$(echo "$PORTAS_INSTANCIAS" | cut -d' ' -f"$k")
+      servidores+="    server m$k 127.0.0.1:$porta check inter 1s fastinter 250ms fall 2 rise 2 maxconn 16 observe layer4 error-limit 1 on-error mark-down"$'\n'
+    done
+    (umask 077
+     PORTA="$PORTA_MIDDLEWARE" PORTA_TLS="$PORTA_BALANCEADOR_TLS" PEM="$STACK/tls/haproxy.pem" \
+       SOCKET="$STACK/haproxy.sock" PREFIXO="$prefixo" SERVIDORES="$servidores" \
+       python3 -c 'import os, string, sys; sys.stdout.write(string.Template(open(sys.argv[1]).read()).substitute(os.environ))' \
+       scripts/haproxy-demo.cfg > "$STACK/haproxy.cfg")
+  fi
+  haproxy -c -q -f "$STACK/haproxy.cfg" >>"$STACK/haproxy.log" 2>&1 \
+    || { log "configuração do HAProxy recusada (veja $STACK/haproxy.log)"; return 1; }
+  # -db: in the foreground of its own session, as every piece of the stack; Debian's haproxy
+  # service, its configuration and its socket are never used.
+  setsid haproxy -db -f "$STACK/haproxy.cfg" </dev/null >>"$STACK/haproxy.log" 2>&1 &
+  echo $! > "$STACK/haproxy.pid"
+  espera 20 http_ok "http://127.0.0.1:$PORTA_MIDDLEWARE/saude" \
+    || { log "HAProxy não respondeu (veja $STACK/haproxy.log)"; return 1; }
+}
+
+# Restarts the pieces of a running stack that died, on their own ports; the data, the accounts
+# and the state stay as they are.
+reinicia_paradas() {
+  # Options given to this start must match the running stack; none means "as it runs".
+  local diferente=0
+  [ "$pediu_grande" = 1 ] && [ "$DADOS" != "$STACK/grande" ] && diferente=1
+  [ "$pediu_instancias" = 1 ] && [ "$instancias" != "${INSTANCIAS_BALANCEADAS:-0}" ] && diferente=1
+  if [ "$diferente" = 1 ]; then
+    log "a pilha já está rodando com outra configuração (dados $(basename "$DADOS"), ${INSTANCIAS:-1} instância(s)$([ "${BALANCEADOR:-nao}" = sim ] && echo ' atrás do HAProxy')); use stop antes"
     return 1
   fi
+  fb_root
+  local p reiniciadas=()
+  for p in $(pecas); do
+    vivo "$STACK/$p.pid" && continue
+    log "reiniciando $p"
+    case "$p" in
+      mariadb) mariadb_start "$PORTA_MARIADB" ;;
+      site) sobe_site "$DADOS" ;;
+      impressao) sobe_impressao ;;
+      smtp) smtp_start "$PORTA_SMTP" "$root/config/vendas-demo.ini" mantem ;;
+      middleware) sobe_middleware 1 ;;
+      middleware-*) sobe_middleware "${p#middleware-}" ;;
+      haproxy) sobe_haproxy ;;
+    esac || { log "$p não voltou"; return 1; }
+    reiniciadas+=("$p")
+  done
+  if ((${#reiniciadas[@]})); then log "reiniciado: ${reiniciadas[*]}"; else log "a pilha já está rodando; nada parado"; fi
+}
+
+start() {
+  local algum=0 p
+  for p in "$STACK"/*.pid; do [ -e "$p" ] && vivo "$p" && algum=1; done
+  if [ "$algum" = 1 ]; then
+    if ! le_estado; then
+      log "a pilha está subindo ou parando (sem estado.env); use stop antes"
+      return 1
+    fi
+    reinicia_paradas
+    return
+  fi
   stop
+  rm -f "$STACK/middleware"*.ini "$STACK/haproxy.cfg" "$STACK/impressao.ini"
+  : > "$STACK/site.log"; : > "$STACK/impressao.log"; : > "$STACK/smtp.log"; : > "$STACK/haproxy.log"
   fb_root
   if [ ! -x "$BUILD/Server/site/vendas-site" ] || [ ! -x "$(middleware_bin)" ] \
     || [ ! -x "$BUILD/Server/impressao/vendas-impressao" ] || [ ! -x "$BUILD/Tools/vendas-db" ]; then
     bash scripts/build.sh --target vendas-site vendas-middleware vendas-impressao vendas-db
+  fi
+  if [ "$instancias" -gt 0 ] && ! command -v haproxy >/dev/null 2>&1; then
+    log "haproxy não está instalado (bash scripts/setup.sh)"
+    return 1
   fi
   constroi_dados
   local d; d=$(dados_dir)
@@ -243,49 +426,35 @@ start() {
   SENHA_DIRETORIO=$(python3 scripts/ini-demo.py ler "$ini_dir" app senha)
   SENHA_ALVOS=$(python3 scripts/ini-demo.py ler "$ini_mw" diretorio alvos_senha)
 
-  PORTA_SITE=$(porta_livre)
-  PORTA_SITE_TLS=$(porta_livre)
-  PORTA_MARIADB=$(porta_livre)
-  PORTA_MIDDLEWARE=$(porta_livre)
-  PORTA_IMPRESSAO=$(porta_livre)
-  PORTA_SMTP=$(porta_livre)
+  # The ports: the app reaches PORTA_MIDDLEWARE, which is HAProxy's when there are instances
+  # behind it (PORTA_BALANCEADOR_TLS is its HTTPS side), else the one instance's own.
+  INSTANCIAS=$((instancias > 0 ? instancias : 1))
+  local portas
+  mapfile -t portas < <(portas_livres $((8 + INSTANCIAS)))
+  PORTA_SITE=${portas[0]} PORTA_SITE_TLS=${portas[1]} PORTA_MARIADB=${portas[2]}
+  PORTA_IMPRESSAO=${portas[3]} PORTA_SMTP=${portas[4]}
+  PORTAS_INSTANCIAS="${portas[*]:8}"
+  if [ "$instancias" -gt 0 ]; then
+    BALANCEADOR=sim PORTA_MIDDLEWARE=${portas[5]} PORTA_BALANCEADOR_TLS=${portas[6]}
+  else
+    BALANCEADOR=nao PORTA_MIDDLEWARE=${portas[8]} PORTA_BALANCEADOR_TLS=
+  fi
   certificado
 
-  mariadb_start "$PORTA_MARIADB"
+  mariadb_start "$PORTA_MARIADB" || { stop; return 1; }
   mariadb_carrega
-
-  mkdir -p "$STACK/restore"
-  setsid "$BUILD/Server/site/vendas-site" --porta "$PORTA_SITE" --fotos "$d/fotos" \
-    --porta-tls "$PORTA_SITE_TLS" --certificado "$STACK/tls/certificado.pem" --chave "$STACK/tls/chave.pem" \
-    --restore "$STACK/restore" --pdf-config "$ini" --editor-pedidos "$d/empresas.json" </dev/null >"$STACK/site.log" 2>&1 &
-  echo $! > "$STACK/site.pid"
-  espera 15 http_ok "http://127.0.0.1:$PORTA_SITE/saude" || { log "vendas-site não respondeu"; stop; return 1; }
-
-  # The shop's print server: receipts kept in $STACK/impressao/spool (and printed on a CUPS queue
-  # when config/impressao-demo.ini names one).
-  mkdir -p "$STACK/impressao/spool"
-  python3 scripts/ini-demo.py escrever "$root/config/impressao-demo.ini" "$STACK/impressao.ini" \
-    "impressao/pasta_spool=$STACK/impressao/spool"
-  setsid "$BUILD/Server/impressao/vendas-impressao" --config "$STACK/impressao.ini" --porta "$PORTA_IMPRESSAO" \
-    </dev/null >"$STACK/impressao.log" 2>&1 &
-  echo $! > "$STACK/impressao.pid"
-  espera 15 http_ok "http://127.0.0.1:$PORTA_IMPRESSAO/saude" || { log "vendas-impressao não respondeu"; stop; return 1; }
-
+  sobe_site "$d" || { stop; return 1; }
+  sobe_impressao || { stop; return 1; }
   smtp_start "$PORTA_SMTP" "$ini" || { stop; return 1; }
 
-  local mw; mw=$(middleware_bin)
-  if [ -x "$mw" ]; then
-    # The middleware's demo settings, pointed at this stack (port, lock folder, the directory
-    # over TCP on loopback), readable by this user only (ini-demo.py writes mode 0600).
-    python3 scripts/ini-demo.py escrever "$ini_mw" "$STACK/middleware.ini" "http/porta=$PORTA_MIDDLEWARE" \
-      "firebird/pasta_travas=$FIREBIRD_LOCK" "diretorio/host=127.0.0.1" "diretorio/porta=$PORTA_MARIADB" \
-      "log/arquivo=$STACK/middleware.log"
-    setsid "$mw" --config "$STACK/middleware.ini" </dev/null >>"$STACK/middleware.saida" 2>&1 &
-    echo $! > "$STACK/middleware.pid"
-    espera 20 http_ok "http://127.0.0.1:$PORTA_MIDDLEWARE/saude" \
-      || { log "middleware não respondeu (veja $STACK/middleware.log)"; stop; return 1; }
+  MIDDLEWARE=nao
+  if [ -x "$(middleware_bin)" ]; then
+    MIDDLEWARE=sim
+    local k
+    for k in $(seq 1 "$INSTANCIAS"); do sobe_middleware "$k" || { stop; return 1; }; done
+    if [ "$BALANCEADOR" = sim ]; then sobe_haproxy || { stop; return 1; }; fi
   else
-    log "middleware ainda não construído ($mw): a pilha sobe sem ele"
+    log "middleware ainda não construído ($(middleware_bin)): a pilha sobe sem ele"
   fi
 
   {
@@ -302,7 +471,13 @@ start() {
     echo "PORTA_MARIADB=$PORTA_MARIADB"
     echo "SOCKET_MARIADB=$STACK/mariadb/mysql.sock"
     echo "PORTA_MIDDLEWARE=$PORTA_MIDDLEWARE"
-    echo "MIDDLEWARE=$([ -f "$STACK/middleware.pid" ] && echo sim || echo nao)"
+    echo "MIDDLEWARE=$MIDDLEWARE"
+    echo "INSTANCIAS=$INSTANCIAS"
+    echo "PORTAS_INSTANCIAS=$PORTAS_INSTANCIAS"
+    echo "BALANCEADOR=$BALANCEADOR"
+    echo "INSTANCIAS_BALANCEADAS=$instancias"
+    echo "PORTA_BALANCEADOR_TLS=$PORTA_BALANCEADOR_TLS"
+    echo "SOCKET_HAPROXY=$([ "$BALANCEADOR" = sim ] && echo "$STACK/haproxy.sock")"
     echo "PORTA_SMTP=$PORTA_SMTP"
     echo "PASTA_EMAILS=$STACK/smtp/mensagens"
     echo "CONFIG_APP=$STACK/vendas-demo.ini"
@@ -323,7 +498,10 @@ start() {
   local u; u=$(python3 scripts/ini-demo.py ler "$STACK/impressao.ini" impressao usuario)
   log "impressão: servidor 127.0.0.1 porta $PORTA_IMPRESSAO, usuário $u (senha em config/impressao-demo.ini); recibos em $STACK/impressao/spool"
   log "restauração: copie uma base para $STACK/restore/<identificador do aparelho>/vendas.db"
-  log "pronto: site http://127.0.0.1:$PORTA_SITE, diretório 127.0.0.1:$PORTA_MARIADB$([ -f "$STACK/middleware.pid" ] && echo ", middleware http://127.0.0.1:$PORTA_MIDDLEWARE"), email 127.0.0.1:$PORTA_SMTP (mensagens em $STACK/smtp/mensagens)"
+  if [ "$BALANCEADOR" = sim ]; then
+    log "middleware: $INSTANCIAS instância(s) (portas $PORTAS_INSTANCIAS) atrás do HAProxy em http://127.0.0.1:$PORTA_MIDDLEWARE e https://127.0.0.1:$PORTA_BALANCEADOR_TLS"
+  fi
+  log "pronto: site http://127.0.0.1:$PORTA_SITE, diretório 127.0.0.1:$PORTA_MARIADB$([ "$MIDDLEWARE" = sim ] && echo ", middleware http://127.0.0.1:$PORTA_MIDDLEWARE"), email 127.0.0.1:$PORTA_SMTP (mensagens em $STACK/smtp/mensagens)"
   log "consulta de CNPJ (cadastro de clientes): 55.666.777/0001-81 e 66.777.888/0001-81 respondem; outro CNPJ válido dá HTTP 500"
   log "demonstração: empresa CNPJ 11.222.333/0001-81; usuário DEMO, senha DEMO123; representante 123.456.789-09, senha rep123"
 }
@@ -352,5 +530,5 @@ case "$cmd" in
   status) status ;;
   env) [ -f "$STACK/estado.env" ] && cat "$STACK/estado.env" ;;
   balcao) balcao "${resto[@]}" ;;
-  *) echo "uso: servers.sh start|stop|status|env|balcao [--grande]" >&2; exit 2 ;;
+  *) echo "uso: servers.sh start|stop|status|env|balcao [--grande] [--instancias N]" >&2; exit 2 ;;
 esac

@@ -274,6 +274,21 @@ bool HttpResposta::conexaoCaiu() const
     }
 }
 
+bool HttpResposta::conexaoSeguraRecusada() const
+{
+    switch (codigoCurl) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool HttpCliente::iniciaCurl()
 {
     static std::once_flag uma;

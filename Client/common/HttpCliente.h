@@ -73,6 +73,9 @@ struct HttpResposta {
     // The connection dropped once open: reset or closed before or in the middle of the answer, or
     // while the request was going out.
     bool conexaoCaiu() const;
+    // The secure connection was refused: the server's certificate (or its TLS) could not be
+    // checked.
+    bool conexaoSeguraRecusada() const;
 };
 
 // What several kept connections share: TLS sessions (a new connection to a server resumes the

@@ -81,8 +81,9 @@ CampoFaltando CampoObrigatorioFaltando(const FormCliente& f)
         { f.uf, CampoCliente::UF, "Favor digitar o estado." },
         { f.celular, CampoCliente::Celular, "Favor digitar o celular do cliente." },
     };
+    // A box of spaces is empty: what is stored is the trimmed text.
     for (const auto& r : regras)
-        if (r.valor.isEmpty())
+        if (r.valor.trimmed().isEmpty())
             return { r.campo, QString::fromUtf8(r.mensagem) };
     return {};
 }

@@ -26,7 +26,7 @@ struct FormCliente {
 // punctuated CNPJ, 18 characters). False with a message when the row cannot be read.
 bool CarregaCliente(Db& db, int clienteId, FormCliente* out, QString* erro);
 
-// Required boxes, tested in this order; an empty box (no characters at all) stops the save.
+// Required boxes, tested in this order; an empty box (nothing but spaces) stops the save.
 enum class CampoCliente { Nenhum, Nome, Documento, Endereco, Numero, Cidade, UF, Celular };
 struct CampoFaltando {
     CampoCliente campo = CampoCliente::Nenhum;

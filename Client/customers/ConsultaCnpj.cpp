@@ -1,7 +1,7 @@
 #include "customers/ConsultaCnpj.h"
 
+#include "common/FalhaHttp.h"
 #include "common/HttpCliente.h"
-#include "common/uUtil.h"
 #include "store/DeploySettings.h"
 
 #include <QJsonArray>
@@ -118,7 +118,8 @@ RespostaCnpj ConsultaCnpj(const ServicoCnpj& s, const QString& cnpj)
     o.arquivoCA = s.arquivoCA;
     const HttpResposta h = HttpCliente::get(UrlConsultaCnpj(s, cnpj), o);
     if (!h.respondeu())
-        return Falha(h.corpo, uUtil::oculta_url(h.erro));
+        return Falha(
+            h.corpo, DescreveFalhaHttp(h, { QStringLiteral("o serviço de consulta de CNPJ"), {}, {} }));
     return LeRespostaCnpj(h.status, h.corpo);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/uDMConta.h"
 #include "common/Decimal.h"
+#include "common/FalhaHttp.h"
 #include "common/Formatos.h"
 #include "common/uUtil.h"
 #include "order/ValorItem.h"
@@ -327,12 +328,15 @@ RespostaPdf PedePdf(const QString& url, const QByteArray& json, const QString& a
     QString endereco = url;
     endereco.replace(u' ', QStringLiteral("%20"));
     const HttpResposta h = HttpCliente::post(endereco, json, "application/json", o);
+    // The service's user and password are settings of the installation, not the user's.
+    const ServicoHttp servico { QStringLiteral("o serviço de PDF"),
+        QStringLiteral("Verifique as configurações do serviço de PDF com o suporte."), {} };
     if (!h.respondeu()) {
-        r.mensagem = QStringLiteral("Verifique Internet!\r\n") + uUtil::oculta_url(h.erro);
+        r.mensagem = QStringLiteral("Verifique Internet!\r\n") + DescreveFalhaHttp(h, servico);
         return r;
     }
     if (h.status != 200 && h.status != 201) {
-        r.mensagem = QString::number(h.status) + QStringLiteral(" - ") + h.textoStatus;
+        r.mensagem = QString::number(h.status) + QStringLiteral(" - ") + DescreveFalhaHttp(h, servico);
         return r;
     }
     if (!h.corpo.startsWith("%PDF-")) {

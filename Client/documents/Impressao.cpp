@@ -1,7 +1,7 @@
 #include "documents/Impressao.h"
 
+#include "common/FalhaHttp.h"
 #include "common/HttpCliente.h"
-#include "common/uUtil.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -99,13 +99,10 @@ bool EnviaImpressao(const QString& texto, const QString& ip, int porta, const QS
     const QByteArray corpo = "{\"texto\":\"" + CodificaTextoImpressao(texto) + "\"}";
     const HttpResposta r
         = HttpCliente::post(UrlImpressao(host, porta, usuario, senha), corpo, "application/json", opcoes);
-    if (!r.respondeu()) {
-        e = uUtil::oculta_url(r.erro);
-        return fim(false);
-    }
-    if (r.status >= 400) {
-        e = uUtil::oculta_url(
-            QStringLiteral("Falha na requisição HTTP: %1 %2").arg(r.status).arg(r.textoStatus).trimmed());
+    if (!r.respondeu() || r.status >= 400) {
+        e = DescreveFalhaHttp(r,
+            { QStringLiteral("o servidor de impressão"),
+                QStringLiteral("Verifique o usuário e a senha em \"Configurações de impressão\"."), {} });
         return fim(false);
     }
     e = QString::fromUtf8(r.corpo).trimmed();

@@ -1,6 +1,7 @@
 #include "documents/Restauracao.h"
 
 #include "app/uDMConta.h"
+#include "common/FalhaHttp.h"
 #include "common/uUtil.h"
 #include "store/Db.h"
 #include "store/LocalStore.h"
@@ -146,10 +147,12 @@ bool BaixaCopia(const OpcoesRestauracao& opcoes, QString* mensagem)
     QString m;
     if (falhaGravar)
         m = QStringLiteral("Não foi possível gravar a cópia baixada: %1").arg(saida.errorString()) + kMantida;
-    else if (!r.respondeu())
-        m = QString::fromUtf8(kMsgErroBaixar) + uUtil::oculta_url(r.erro);
-    else if (r.status != 200)
-        m = QString::fromUtf8(kMsgErroBaixar) + r.textoStatus;
+    else if (!r.respondeu() || r.status != 200)
+        m = QString::fromUtf8(kMsgErroBaixar)
+            + DescreveFalhaHttp(r,
+                { QStringLiteral("o servidor de restauração"), {},
+                    QStringLiteral("Nenhuma cópia da base deste aparelho foi encontrada no servidor de "
+                                   "restauração. Peça ao suporte que envie a cópia") });
     else if (gravados == 0)
         m = QString::fromUtf8(kMsgBaixadoVazio);
     else

@@ -140,6 +140,103 @@ bool GetPedidos(
     return true;
 }
 
+EsperaEnvio MotivoEspera(Db& db, int pedidoId)
+{
+    // The customer is found by its device id while the order is 'I' (a refused reservation puts
+    // an order back there) and by its code once the upload took it; registered in the back office
+    // means it has its back-office code.
+    Query q(db,
+        QStringLiteral("SELECT p.numero, p.status, p.motivo_envio, c.codigo"
+                       " FROM pedidos p LEFT JOIN clientes c ON ((coalesce(p.status, 'I') = 'I'"
+                       " AND c.cliente_id = p.cod_cli) OR (coalesce(p.status, 'I') <> 'I'"
+                       " AND c.codigo = p.cod_cli))"
+                       " WHERE p.pedido_id = :id"));
+    q.bind(QStringLiteral("id"), pedidoId);
+    EsperaEnvio e;
+    if (!q.next())
+        return e;
+    const bool enviado = !(q.value(0).isNull() || q.value(0).toString().trimmed().isEmpty())
+        || q.value(1).toString() == QLatin1String("S");
+    if (enviado)
+        return e;
+    e.recusa = q.value(2).toString().trimmed();
+    const bool clienteCadastrado = !q.value(3).isNull();
+    e.tipo = !clienteCadastrado ? EsperaEnvio::Tipo::Cliente
+        : e.recusa.isEmpty()    ? EsperaEnvio::Tipo::Proxima
+                                : EsperaEnvio::Tipo::Recusado;
+    return e;
+}
+
+QString EsperaEnvio::Texto() const
+{
+    switch (tipo) {
+    case Tipo::Nenhuma:
+        break;
+    case Tipo::Proxima:
+        return QStringLiteral("Aguardando a próxima atualização de dados para ser enviado.");
+    case Tipo::Cliente:
+        return recusa.isEmpty()
+            ? QStringLiteral("Aguardando o cadastro do cliente no servidor: o cliente vai na próxima "
+                             "atualização de dados, e o pedido logo depois.")
+            : QStringLiteral("Aguardando o cadastro do cliente no servidor, que o recusou: ") + recusa;
+    case Tipo::Recusado:
+        return QStringLiteral("Recusado pelo servidor: ") + recusa;
+    }
+    return {};
+}
+
+QString EsperaEnvio::Marca() const
+{
+    switch (tipo) {
+    case Tipo::Cliente:
+        return QStringLiteral("aguarda o cliente");
+    case Tipo::Recusado:
+        return QStringLiteral("recusado");
+    case Tipo::Nenhuma:
+    case Tipo::Proxima:
+        break;
+    }
+    return {};
+}
+
+QString PedidoEnviado::Titulo() const
+{
+    return descricao + u' ' + EstadoPedido::TextoNumero(numero);
+}
+
+QVector<int> IdsSemNumero(Db& db)
+{
+    QVector<int> ids;
+    Query q(db, QStringLiteral("SELECT pedido_id FROM pedidos WHERE numero IS NULL ORDER BY pedido_id"));
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+QVector<PedidoEnviado> PedidosEnviados(Db& db, const QVector<int>& ids)
+{
+    QVector<PedidoEnviado> enviados;
+    Query q(db,
+        QStringLiteral("SELECT p.numero, p.tipo, p.recebimento, c.codigo, coalesce(c.nome, '')"
+                       " FROM pedidos p LEFT JOIN clientes c ON c.codigo = p.cod_cli"
+                       " WHERE p.pedido_id = :id AND p.numero IS NOT NULL"));
+    for (const int id : ids) {
+        q.reset();
+        q.bind(QStringLiteral("id"), id);
+        if (!q.next())
+            continue;
+        PedidoEnviado e;
+        e.id_pedido = id;
+        e.numero = q.value(0).toLongLong();
+        e.descricao = EstadoPedido::EhVendaDireta(q.value(1)) ? QStringLiteral("Orc.Venda")
+                                                              : QStringLiteral("Pedido");
+        const QString nome = q.value(4).toString();
+        e.cliente = q.value(3).isNull() ? nome : CodigoCliente8(q.value(3)) + u'-' + nome;
+        enviados << e;
+    }
+    return enviados;
+}
+
 bool StatusPedidoLocal(Db& db, int pedidoId, QVariant* status, QVariant* numero, QString* erro)
 {
     Query q(db, QStringLiteral("SELECT status, numero FROM pedidos WHERE pedido_id = :id"));

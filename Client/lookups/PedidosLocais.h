@@ -49,6 +49,37 @@ bool ValidaIntervaloDatas(
 bool GetPedidos(
     Db& db, const QDate& dataIni, const QDate& dataFim, QVector<PedidoLocal>* linhas, QString* erro);
 
+// Why an order not yet sent waits, as "Consultar" says it: for its new customer's registration in
+// the back office, because the back office refused it (the last refusal's text is kept on the
+// device until the order is sent), or simply for the next synchronisation.
+struct EsperaEnvio {
+    enum class Tipo { Nenhuma, Proxima, Cliente, Recusado };
+    Tipo tipo = Tipo::Nenhuma; // Nenhuma: sent, or no such order
+    QString recusa; // the back office's last refusal, when there was one
+
+    // The sentence the receipt page shows; empty for Nenhuma.
+    QString Texto() const;
+    // What the list adds after "A Enviar": "aguarda o cliente", "recusado"; empty otherwise.
+    QString Marca() const;
+};
+EsperaEnvio MotivoEspera(Db& db, int pedidoId);
+
+// A saved order that a synchronisation sent: its back-office number and its customer
+// ("00000045-MARIA LTDA", as the history lists it).
+struct PedidoEnviado {
+    int id_pedido = 0;
+    qint64 numero = 0;
+    QString cliente;
+    QString descricao; // "Pedido", "Orc.Venda"
+
+    // "Pedido 000123", "Orc.Venda 000124"
+    QString Titulo() const;
+};
+// The local ids of the saved orders not yet sent (no number).
+QVector<int> IdsSemNumero(Db& db);
+// Of `ids`, the orders that have a number now, in the order of `ids`.
+QVector<PedidoEnviado> PedidosEnviados(Db& db, const QVector<int>& ids);
+
 // Status and number of one saved order. False when the read fails or the order is gone.
 bool StatusPedidoLocal(Db& db, int pedidoId, QVariant* status, QVariant* numero, QString* erro);
 

@@ -3,6 +3,7 @@
 #include "common/uUtil.h"
 #include "remote/CifraCredencial.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <curl/curl.h>
@@ -29,6 +30,14 @@ void Define(QString* destino, const QString& valor)
 
 } // namespace
 
+int GatewayMiddleware::PausaOcupado(int vez, const QByteArray& retryAfter)
+{
+    const int crescente = 500 << qMin(vez, 4); // 500 ms, 1 s, 2 s, …
+    bool ok = false;
+    const int segundos = retryAfter.trimmed().toInt(&ok);
+    return ok && segundos > 0 ? qMax(crescente, qMin(segundos, 5) * 1000) : crescente;
+}
+
 QString ConexaoRest::base() const
 {
     const QString h = host.contains(u':') && !host.startsWith(u'[') ? u'[' + host + u']' : host;
@@ -46,6 +55,9 @@ QString TextoDaFalha(const HttpResposta& r)
     const QString prefixo = QStringLiteral("Falha na requisição HTTP: ");
     if (detalhe.startsWith(prefixo))
         detalhe = detalhe.mid(prefixo.size());
+    if (r.conexaoSeguraRecusada())
+        return QStringLiteral("Conexão segura recusada: o certificado do servidor não pôde ser verificado. "
+                              "Verifique a data e a hora do aparelho.");
     switch (r.codigoCurl) {
     case CURLE_OPERATION_TIMEDOUT:
         if (!r.conectou)
@@ -60,14 +72,6 @@ QString TextoDaFalha(const HttpResposta& r)
                 || detalhe.contains(QLatin1String("timeout"), Qt::CaseInsensitive)))
             return QStringLiteral("Connection Timeout: ") + detalhe;
         return QStringLiteral("Unable to resolve or reach the server: ") + detalhe;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return QStringLiteral("Conexão segura recusada: o certificado do servidor não pôde ser verificado (")
-            + detalhe + u')';
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("Operação cancelada.");
     default:
@@ -251,14 +255,35 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(const ConexaoRest& c, HttpSe
     op.cancelar = &cancelado_;
     const QString url
         = c.base() + QString::fromLatin1(protocolo::MontaCaminho(c.prefixo, metodo, argumentos));
-    // A read whose connection dropped is made again at once (see RepeticoesConexaoCaida).
+    // A read whose connection dropped is made again at once (see RepeticoesConexaoCaida). A busy
+    // server (503: nothing ran) is asked again after a growing pause, or after the Retry-After it
+    // gave when that is longer, while the pauses still fit in the call's read time-out. The last
+    // answer then goes through the rules below like any other.
     const bool repete = metodo != protocolo::Metodo::FExecute2;
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 pausado = 0;
+    int caidas = 0, ocupados = 0;
     HttpResposta h;
-    for (int vez = 0;; ++vez) {
+    for (;;) {
         ++requisicoes_;
         h = HttpCliente::get(url, op, sessao);
-        if (!repete || vez == RepeticoesConexaoCaida || !h.conexaoCaiu() || cancelado_)
+        if (cancelado_)
             break;
+        if (h.conexaoCaiu()) {
+            if (!repete || caidas >= RepeticoesConexaoCaida)
+                break;
+            ++caidas;
+            continue;
+        }
+        if (!h.respondeu() || h.status != 503 || ocupados >= RepeticoesOcupado)
+            break;
+        const int pausaMs = PausaOcupado(ocupados, h.cabecalho("Retry-After"));
+        if (qMax(relogio.elapsed(), pausado) + pausaMs > c.timeoutLeituraMs)
+            break;
+        pausa(pausaMs);
+        pausado += pausaMs;
+        ++ocupados;
     }
 
     if (!h.respondeu()) {
@@ -377,6 +402,12 @@ bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, con
         }
         break;
     }
+    // A write reads like a read: the whole table, so that the user never sees the transport's own
+    // text, and a time-out still says "Timeout" for ExecFB's retries.
+    transporte::Aplica(msg,
+        { transporte::RespostaInvalida, transporte::Timeout, transporte::SemConexao,
+            transporte::TimeoutRecepcao },
+        pausa);
     return !falhou;
 }
 

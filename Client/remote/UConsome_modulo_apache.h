@@ -64,8 +64,8 @@ namespace transporte {
 enum Linha { Nenhuma = 0, RespostaInvalida = 1, Timeout = 2, SemConexao = 3, TimeoutRecepcao = 4 };
 
 // How a failed exchange with the middleware reads before the table: the one place where
-// libcurl's outcomes meet the table's rows (the f_select2 row; m_select applies rows 1 and 4 only,
-// f_execute2 none).
+// libcurl's outcomes meet the table's rows (the f_select2 and f_execute2 row; m_select applies
+// rows 1 and 4 only).
 //   time-out while connecting                    "Connection Timeout: …"                      row 2
 //   time-out waiting for the answer              "Error receiving data: (12002) Timeout: …"   row 2
 //                                                (row 4 for m_select)
@@ -79,7 +79,8 @@ enum Linha { Nenhuma = 0, RespostaInvalida = 1, Timeout = 2, SemConexao = 3, Tim
 //   HTTP 404                                     "Serviço não encontrado no servidor (…)."    none
 //   any other HTTP status                        "Requisição recusada pelo servidor (HTTP n)…" none
 //   cancelled (the program is closing)           "Operação cancelada."                        none
-// A 503 that carries the JSON reply (the middleware is busy) is read as a reply: its message
+// A 503 (the middleware is busy) is first repeated with growing pauses (GatewayMiddleware::
+// PausaOcupado); if it stays, one that carries the JSON reply is read as a reply: its message
 // says "Timeout", so row 2 and the time-out retries apply.
 QString TextoDaFalha(const HttpResposta& resposta);
 // The same for an answer that arrived with a status other than 200 (and no readable reply).
@@ -135,7 +136,8 @@ public:
         const QString& porta, const QString& base, const QString& usuario, const QString& senha,
         int timeoutConexaoMs, int timeoutLeituraMs, Canal* canal = nullptr);
 
-    // Back-office write. True when the middleware reports success; `msg` is not translated.
+    // Back-office write. True when the middleware reports success; `msg` is translated by the
+    // transport table like a read's.
     bool consome_f_execute2(QString* msg, const QString& sql, const QString& host, const QString& porta,
         const QString& base, const QString& usuario, const QString& senha, int timeoutMs);
 
@@ -172,6 +174,13 @@ public:
     // f_select2 that writes (an order header, a customer registration) as the first one
     // (docs/back-office.md, "Retries"). Statements (f_execute2) are not repeated here.
     static constexpr int RepeticoesConexaoCaida = 2;
+    // A 503 (the middleware, or a balancer before it, busy: nothing ran) is repeated at most this
+    // many times within one attempt, after PausaOcupado, while the pauses fit in the read
+    // time-out.
+    static constexpr int RepeticoesOcupado = 3;
+    // The pause before the repetition `vez` (0 for the first): 500 ms doubling each time, or the
+    // server's Retry-After (seconds, at most 5) when longer.
+    static int PausaOcupado(int vez, const QByteArray& retryAfter);
 
 private:
     struct Retorno {

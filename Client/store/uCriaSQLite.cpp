@@ -565,6 +565,11 @@ const std::vector<Passo>& Passos()
             { "runner:ALTER TABLE pedidos  ADD COLUMN chave_envio varchar(40);",
                 "runner:CREATE TABLE reservas_envio ( guid varchar(40) NOT NULL, PRIMARY KEY (guid));",
                 "direct:update configuracoes set base_versao = 18" }),
+        // Why a saved order still waits to be sent: the last refusal of the back office, kept on
+        // the device until the order is sent.
+        passo(18,
+            { "runner:ALTER TABLE pedidos ADD COLUMN motivo_envio varchar(1000);",
+                "direct:update configuracoes set base_versao = 19" }),
     };
     return passos;
 }

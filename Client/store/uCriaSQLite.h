@@ -12,7 +12,7 @@ class Db;
 namespace uCriaSQLite {
 
 // The latest schema version the app knows.
-constexpr int VersaoAtual = 18;
+constexpr int VersaoAtual = 19;
 
 // Statements of the version-1 creation script, in order (drops, creates, settings row).
 const QStringList& ScriptCriacao();

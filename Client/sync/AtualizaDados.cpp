@@ -11,6 +11,7 @@
 #include "sync/ProgressoSync.h"
 #include "sync/Remoto.h"
 #include "upload/EnviaPedidos.h"
+#include "upload/RecusaEnvio.h"
 
 #include <exception>
 #include <functional>
@@ -89,6 +90,7 @@ ResultadoAtualizacao Executa(TDMConta& dm, ProgressoSync& p)
     // The date of this run is the day it started: what changes in the back office while it runs
     // comes down again next time.
     const QDate inicio = Clock::today();
+    const QVector<int> semNumero = IdsSemNumero(dm.db);
     ContextoSync c { dm, p, data };
     p.IniciaGeral(ProgressoSync::TotalGeralPadrao);
 
@@ -118,6 +120,10 @@ ResultadoAtualizacao Executa(TDMConta& dm, ProgressoSync& p)
     }
     if (!erro.isEmpty())
         p.MostraErro(erro);
+
+    // What this run sent, whatever stopped it; the refusals of sent orders are no longer kept.
+    r.enviados = PedidosEnviados(dm.db, semNumero);
+    LimpaRecusasEnviadas(dm.db);
 
     // Orders sent before a failure are announced too.
     const QString erroEmail = PassoEmail(dm, p, r.pedidos_email, &r.emailEnviado);

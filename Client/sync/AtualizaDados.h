@@ -18,10 +18,13 @@
 // succeeded the last-run date moves on; either way, new orders sent in this run are announced by
 // e-mail at the end.
 
+#include "lookups/PedidosLocais.h"
+
 #include <QDate>
 #include <QString>
 #include <memory>
 #include <vector>
+#include <QVector>
 
 namespace vendas {
 
@@ -69,6 +72,9 @@ struct ResultadoAtualizacao {
     QString erro; // otherwise what the user is shown: the stage's error, then the e-mail's
     QString pedidos_email; // the new orders sent in this run (what the e-mail listed)
     bool emailEnviado = false;
+    // The saved orders and sales that got their number in this run (also when a later stage
+    // failed), with number and customer, for the progress screen.
+    QVector<PedidoEnviado> enviados;
 };
 
 // The run. Never throws: an unexpected failure ends it with a result like any error. The

@@ -36,10 +36,15 @@ QString envia_email(TDMConta& dm, const QString& pedidos_email, const QString& e
     if (!ConfigEmail::Carrega(dm.cfg.arquivo, &cfg, &erro))
         return QStringLiteral("Não foi possível enviar o email.\r") + uUtil::oculta_url(erro);
     p.DefineStatus(QStringLiteral("Conectando..."));
-    const MensagemEmail m = MensagemPedidosNovos(dm.estado, cfg, pedidos_email, email);
-    // Connecting, securing, logging in and sending are one exchange; its failure says which
-    // part failed.
+    const ResultadoEmail conexao = EmailSmtp::Conecta(cfg);
+    if (!conexao.ok()) {
+        p.DefineStatus(QString());
+        return QStringLiteral("Não foi possível conectar na internet para enviar email.\r")
+            + uUtil::oculta_url(conexao.mensagem);
+    }
     p.DefineStatus(QStringLiteral("Enviando..."));
+    const MensagemEmail m = MensagemPedidosNovos(dm.estado, cfg, pedidos_email, email);
+    // Securing, logging in and sending are one exchange; its failure says which part failed.
     const ResultadoEmail r = EmailSmtp::Envia(cfg, cfg.pedidos, m);
     const QString motivo = uUtil::oculta_url(r.mensagem);
     switch (r.falha) {

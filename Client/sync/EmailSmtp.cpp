@@ -43,10 +43,11 @@ QByteArray DataRfc(const QDateTime& agora)
 {
     const QLocale c(QLocale::C);
     const int desvio = agora.offsetFromUtc() / 60;
-    const QString zona = QStringLiteral("%1%2%3")
-                             .arg(desvio < 0 ? u'-' : u'+')
-                             .arg(qAbs(desvio) / 60, 2, 10, QLatin1Char('0'))
-                             .arg(qAbs(desvio) % 60, 2, 10, QLatin1Char('0'));
+    // The zone as "+hhmm" or "-hhmm": the sign is a character, never a number.
+    const QString zona = QString(desvio < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        + QStringLiteral("%1%2")
+              .arg(qAbs(desvio) / 60, 2, 10, QLatin1Char('0'))
+              .arg(qAbs(desvio) % 60, 2, 10, QLatin1Char('0'));
     return (c.toString(agora, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) + zona).toLatin1();
 }
 
@@ -160,6 +161,46 @@ FalhaEmail Classifica(CURLcode rc)
         return FalhaEmail::Envio;
     default:
         return FalhaEmail::Outra;
+    }
+}
+
+// What went wrong, in Portuguese: what happened and what to check. `conectou`: the connection
+// to the mail host was open when the exchange failed; `smtp`: the server's last reply code.
+QString Motivo(CURLcode rc, bool conectou, long smtp)
+{
+    const QString codigo = smtp > 0 ? QStringLiteral(" (SMTP %1)").arg(smtp) : QString();
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("O endereço do servidor de email não foi encontrado. Verifique a conexão com a "
+                              "internet.");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral(
+            "O servidor de email não aceitou a conexão. Verifique a conexão com a internet.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return conectou
+            ? QStringLiteral("O servidor de email demorou demais para responder (tempo esgotado).") + codigo
+            : QStringLiteral("O servidor de email não atendeu a tempo. Verifique a conexão com a "
+                             "internet.");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("A conexão segura com o servidor de email foi recusada: o certificado não pôde "
+                              "ser verificado. Verifique a data e a hora do aparelho.");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("O servidor de email recusou o usuário e a senha da conta de envio") + codigo
+            + QStringLiteral(". Verifique as configurações de email com o suporte.");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        if (smtp >= 400)
+            return QStringLiteral("O servidor de email recusou a mensagem") + codigo + u'.';
+        return QStringLiteral("A conexão com o servidor de email caiu durante o envio. Tente novamente.");
+    default:
+        if (smtp >= 400)
+            return QStringLiteral("O servidor de email recusou a mensagem") + codigo + u'.';
+        return QStringLiteral("Falha na comunicação com o servidor de email (código %1).").arg(int(rc));
     }
 }
 
@@ -297,6 +338,21 @@ QByteArray Cabecalho(const MensagemEmail& m, const QByteArray& limite)
     return h;
 }
 
+ResultadoEmail Conecta(const ConfigEmail& cfg)
+{
+    ResultadoEmail r;
+    if (cfg.host.trimmed().isEmpty()) {
+        r.falha = FalhaEmail::Conexao;
+        r.mensagem = QStringLiteral("Servidor de email não configurado.");
+        return r;
+    }
+    if (!HttpCliente::conectaTcp(cfg.host.trimmed(), cfg.porta, cfg.timeoutConexaoMs)) {
+        r.falha = FalhaEmail::Conexao;
+        r.mensagem = QStringLiteral("O servidor de email não atendeu. Verifique a conexão com a internet.");
+    }
+    return r;
+}
+
 ResultadoEmail Envia(const ConfigEmail& cfg, const ContaEmail& conta, const MensagemEmail& m)
 {
     ResultadoEmail r;
@@ -307,13 +363,13 @@ ResultadoEmail Envia(const ConfigEmail& cfg, const ContaEmail& conta, const Mens
     }
     if (!HttpCliente::iniciaCurl()) {
         r.falha = FalhaEmail::Outra;
-        r.mensagem = QStringLiteral("libcurl não pôde ser iniciada");
+        r.mensagem = QStringLiteral("O envio de email não pôde ser iniciado neste aparelho.");
         return r;
     }
     std::unique_ptr<CURL, LiberaCurl> curl(curl_easy_init());
     if (!curl) {
         r.falha = FalhaEmail::Outra;
-        r.mensagem = QStringLiteral("libcurl não pôde ser iniciada");
+        r.mensagem = QStringLiteral("O envio de email não pôde ser iniciado neste aparelho.");
         return r;
     }
     CURL* c = curl.get();
@@ -341,7 +397,7 @@ ResultadoEmail Envia(const ConfigEmail& cfg, const ContaEmail& conta, const Mens
         curl_slist* n = curl_slist_append(rcpt.get(), Envelope(d).constData());
         if (!n) {
             r.falha = FalhaEmail::Outra;
-            r.mensagem = QStringLiteral("sem memória");
+            r.mensagem = QStringLiteral("Memória insuficiente para montar o email.");
             return r;
         }
         (void)rcpt.release();
@@ -372,21 +428,14 @@ ResultadoEmail Envia(const ConfigEmail& cfg, const ContaEmail& conta, const Mens
     if (rc == CURLE_OK)
         return r;
     r.falha = Classifica(rc);
+    curl_off_t conexao = 0;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conexao);
     // A time-out after the connection was made is a failed send, not an unreachable host.
-    if (rc == CURLE_OPERATION_TIMEDOUT) {
-        curl_off_t conexao = 0;
-        curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conexao);
-        if (conexao > 0)
-            r.falha = FalhaEmail::Envio;
-    }
+    if (rc == CURLE_OPERATION_TIMEDOUT && conexao > 0)
+        r.falha = FalhaEmail::Envio;
     long codigoSmtp = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &codigoSmtp);
-    QString texto = QString::fromUtf8(erroCurl).trimmed();
-    if (texto.isEmpty())
-        texto = QString::fromUtf8(curl_easy_strerror(rc));
-    if (codigoSmtp > 0 && !texto.contains(QString::number(codigoSmtp)))
-        texto += QStringLiteral(" (SMTP %1)").arg(codigoSmtp);
-    r.mensagem = texto;
+    r.mensagem = Motivo(rc, conexao > 0, codigoSmtp);
     return r;
 }
 

@@ -50,7 +50,7 @@ enum class FalhaEmail { Nenhuma, Conexao, Envio, Outra };
 
 struct ResultadoEmail {
     FalhaEmail falha = FalhaEmail::Nenhuma;
-    QString mensagem; // libcurl's text, with the server's answer when there was one
+    QString mensagem; // in Portuguese: what went wrong and what to check (the SMTP code when any)
     bool ok() const { return falha == FalhaEmail::Nenhuma; }
 };
 
@@ -63,6 +63,10 @@ QByteArray Cabecalho(const MensagemEmail& m, const QByteArray& limite);
 QByteArray TextoCabecalho(const QString& texto);
 // Quoted-printable of UTF-8 text with CR LF line ends kept.
 QByteArray QuotedPrintable(const QByteArray& texto);
+
+// The connect step: whether the mail host answers on its port within the connect time-out (a
+// plain TCP connection, closed at once). Blocks.
+ResultadoEmail Conecta(const ConfigEmail& cfg);
 
 // Connects, secures the connection (STARTTLS), logs in with `conta` and sends `m`. Blocks.
 ResultadoEmail Envia(const ConfigEmail& cfg, const ContaEmail& conta, const MensagemEmail& m);

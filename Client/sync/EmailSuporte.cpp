@@ -71,6 +71,11 @@ ResultadoSuporte EnviaBaseSuporte(TDMConta& dm, const std::function<void(const Q
             status(s);
     };
     ResultadoSuporte r;
+    auto naoConectou = [&r](const QString& motivo) {
+        // Not connected, the send that follows fails as well: both are told.
+        r.mensagens << QStringLiteral("Não foi possível conectar na internet para enviar email.\r") + motivo
+                    << QStringLiteral("O email não pode ser enviado.\r\r") + motivo;
+    };
     ConfigEmail cfg;
     QString erro;
     mostra(QStringLiteral("Conectando..."));
@@ -79,6 +84,14 @@ ResultadoSuporte EnviaBaseSuporte(TDMConta& dm, const std::function<void(const Q
         r.mensagens << QStringLiteral("Não foi possível enviar o email.\r") + uUtil::oculta_url(erro);
         return r;
     }
+    const ResultadoEmail conexao = EmailSmtp::Conecta(cfg);
+    if (!conexao.ok()) {
+        mostra(QString());
+        naoConectou(uUtil::oculta_url(conexao.mensagem));
+        return r;
+    }
+    // The database is copied as the message is built, once connected.
+    mostra(QStringLiteral("Enviando..."));
     QTemporaryDir pasta;
     const QString copia = pasta.filePath(QStringLiteral("vendas.db"));
     if (!pasta.isValid() || !CopiaBanco(dm.db, dm.cfg.fraseSenhaBanco, copia, &erro)) {
@@ -87,7 +100,6 @@ ResultadoSuporte EnviaBaseSuporte(TDMConta& dm, const std::function<void(const Q
                 + uUtil::oculta_url(erro.isEmpty() ? pasta.errorString() : erro);
         return r;
     }
-    mostra(QStringLiteral("Enviando..."));
     const ResultadoEmail e = EmailSmtp::Envia(cfg, cfg.suporte, MensagemSuporte(dm.estado, cfg, copia));
     QFile::remove(copia);
     const QString motivo = uUtil::oculta_url(e.mensagem);
@@ -99,9 +111,7 @@ ResultadoSuporte EnviaBaseSuporte(TDMConta& dm, const std::function<void(const Q
         r.mensagens << QStringLiteral("Dados enviados com sucesso.");
         return r;
     case FalhaEmail::Conexao:
-        // Not connected, the send that follows fails as well: both are told.
-        r.mensagens << QStringLiteral("Não foi possível conectar na internet para enviar email.\r") + motivo
-                    << QStringLiteral("O email não pode ser enviado.\r\r") + motivo;
+        naoConectou(motivo);
         break;
     case FalhaEmail::Envio:
         r.mensagens << QStringLiteral("O email não pode ser enviado.\r\r") + motivo;

@@ -1,6 +1,7 @@
 #include "sync/NegacaoReserva.h"
 
 #include "store/Db.h"
+#include "upload/RecusaEnvio.h"
 
 #include <QStringList>
 
@@ -80,12 +81,16 @@ QString TraduzNegacaoReserva(Db& db, const QString& erro)
         volta.exec();
     }
 
-    return QStringLiteral("O PEDIDO INTERNO NRO.") + pedido.rightJustified(6, u'0')
+    const QString mensagem = QStringLiteral("O PEDIDO INTERNO NRO.") + pedido.rightJustified(6, u'0')
         + QStringLiteral(" DO CLIENTE ") + codCli.rightJustified(8, u'0') + u'-' + nomeCliente
         + QStringLiteral("\r\n") + QStringLiteral("do Produto ") + produto + QStringLiteral(" do Tamanho ")
         + tamanho + QStringLiteral(" na cor ") + cor + u'-' + nomeCor + QStringLiteral(" esta indisponível")
         + QStringLiteral("\r\n") + u'"' + QStringLiteral("NECESSÁRIO QUE VERIFIQUE E EDITE O PEDIDO") + u'"'
         + QStringLiteral(" antes de prosseguir.");
+    // The order keeps the refusal until it is sent ("Consultar" shows why it waits).
+    if (!digitos.isEmpty())
+        RegistraRecusaPedido(db, digitos.toLongLong(), mensagem);
+    return mensagem;
 }
 
 } // namespace vendas

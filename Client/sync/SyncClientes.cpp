@@ -10,6 +10,7 @@
 #include "sync/ProgressoSync.h"
 #include "sync/Remoto.h"
 #include "upload/EnviaPedidos.h"
+#include "upload/RecusaEnvio.h"
 
 #include <QDate>
 
@@ -240,6 +241,7 @@ QString AtualizaDadosClientes(ContextoSync& c, QString* pedidos_email)
         remoto::OpenFB(c.dm, &t, &msg, c.dm.SQLText, 60000);
         if (!msg.isEmpty()) {
             c.dm.vErro = msg;
+            RegistraRecusaCliente(db, l.clienteId, msg); // its orders wait for it
             return msg;
         }
         const QVariant codigo = ConverteParametro(t.valor(0, QStringLiteral("codigo")), T::Inteiro);

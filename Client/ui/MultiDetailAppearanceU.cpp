@@ -1,9 +1,13 @@
 #include "ui/MultiDetailAppearanceU.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QTextLayout>
+#include <QtMath>
 
 namespace vendas {
 
@@ -15,6 +19,27 @@ QFont Fonte(const QFont& base, int px, bool negrito = false)
     f.setPixelSize(px);
     f.setBold(negrito);
     return f;
+}
+
+// Breaks `texto` into lines of `largura` pixels; draws them from `origem` when `p` is given.
+// Returns the height of the lines.
+int Quebra(const QString& texto, const QFont& fonte, int largura, QPainter* p = nullptr, QPointF origem = {})
+{
+    QTextLayout layout(texto, fonte);
+    QTextOption opcao;
+    opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opcao);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(qMax(1, largura));
+        l.setPosition(QPointF(0, y));
+        y += l.height();
+    }
+    layout.endLayout();
+    if (p)
+        layout.draw(p, origem);
+    return qCeil(y);
 }
 
 } // namespace
@@ -45,15 +70,68 @@ QRect TMultiDetailItemAppearance::RetanguloBotao(const QRect& linha) const
     return QRect(linha.right() - 10 - lado, linha.center().y() - lado / 2, lado, lado);
 }
 
+QVector<TMultiDetailItemAppearance::TextoDaLinha> TMultiDetailItemAppearance::Disposicao(
+    const QStyleOptionViewItem& option, const QModelIndex& index, const QRect& linha) const
+{
+    int x = linha.left() + 10;
+    if (index.data(Qt::DecorationRole).isValid())
+        x += LadoImagem + 10;
+    const int largura = qMax(1, RetanguloBotao(linha).left() - 8 - x);
+    QVector<TextoDaLinha> textos;
+    int y = linha.top() + 6;
+    auto poe = [&](const QString& texto, const QFont& fonte, const QColor& cor) {
+        const int altura = Quebra(texto, fonte, largura);
+        textos.append({ texto, fonte, cor, QRect(x, y, largura, altura) });
+        y += altura + 2;
+    };
+    poe(index.data(Qt::DisplayRole).toString(), Fonte(option.font, 15, true), QColor(0x21, 0x21, 0x21));
+    const QFont fd = Fonte(option.font, 13);
+    for (int papel : { Detail1, Detail2, Detail3 }) {
+        // A detail of blanks (a line without colour or size) takes no line of its own.
+        const QString t = index.data(papel).toString();
+        if (!t.trimmed().isEmpty())
+            poe(t, fd, papel == Detail1 ? QColor(0x37, 0x47, 0x4F) : QColor(0x60, 0x6B, 0x73));
+    }
+    return textos;
+}
+
+int TMultiDetailItemAppearance::LarguraDaLinha(const QStyleOptionViewItem& option) const
+{
+    if (auto* lista = qobject_cast<const QAbstractItemView*>(option.widget)) {
+        // Follow the list's width from now on.
+        QWidget* visivel = lista->viewport();
+        if (!vigiadas_.contains(visivel)) {
+            vigiadas_.insert(visivel);
+            visivel->installEventFilter(const_cast<TMultiDetailItemAppearance*>(this));
+            connect(visivel, &QObject::destroyed, this, [this, visivel] { vigiadas_.remove(visivel); });
+        }
+        if (visivel->width() > 0)
+            return visivel->width();
+    }
+    return option.rect.width() > 0 ? option.rect.width() : 300;
+}
+
+bool TMultiDetailItemAppearance::eventFilter(QObject* obj, QEvent* ev)
+{
+    // A list that changes width lays its rows out again, once the resize is over: their texts
+    // take more or fewer lines.
+    if (ev->type() == QEvent::Resize && vigiadas_.contains(obj)) {
+        auto* r = static_cast<QResizeEvent*>(ev);
+        if (r->oldSize().width() != r->size().width())
+            if (auto* lista = qobject_cast<QAbstractItemView*>(obj->parent()))
+                QMetaObject::invokeMethod(lista, "doItemsLayout", Qt::QueuedConnection);
+    }
+    return QStyledItemDelegate::eventFilter(obj, ev);
+}
+
 QSize TMultiDetailItemAppearance::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QFontMetrics principal(Fonte(option.font, 15, true));
-    const QFontMetrics detalhe(Fonte(option.font, 13));
-    int h = 12 + principal.height();
-    for (int papel : { Detail1, Detail2, Detail3 })
-        if (!index.data(papel).toString().isEmpty())
-            h += detalhe.height() + 2;
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 300, qMax(h, AlturaLinha));
+    const int largura = LarguraDaLinha(option);
+    int fim = 0;
+    for (const TextoDaLinha& t : Disposicao(option, index, QRect(0, 0, largura, AlturaLinha)))
+        fim = qMax(fim, t.caixa.bottom() + 1);
+    // No width of its own: a row is as wide as the list, which never scrolls sideways for it.
+    return QSize(0, qMax(fim + 6, AlturaLinha));
 }
 
 void TMultiDetailItemAppearance::paint(
@@ -62,15 +140,15 @@ void TMultiDetailItemAppearance::paint(
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
+    p->setClipRect(r);
     const bool selecionado = option.state & QStyle::State_Selected;
     p->fillRect(r, selecionado ? QColor(0xE3, 0xF2, 0xFD) : option.palette.base().color());
     p->setPen(QColor(0xE0, 0xE4, 0xE8));
     p->drawLine(r.bottomLeft(), r.bottomRight());
 
-    int x = r.left() + 10;
     const QVariant imagem = index.data(Qt::DecorationRole);
     if (imagem.isValid()) {
-        const QRect ri(x, r.center().y() - LadoImagem / 2, LadoImagem, LadoImagem);
+        const QRect ri(r.left() + 10, r.center().y() - LadoImagem / 2, LadoImagem, LadoImagem);
         QPixmap px;
         if (imagem.canConvert<QPixmap>())
             px = imagem.value<QPixmap>();
@@ -78,32 +156,13 @@ void TMultiDetailItemAppearance::paint(
             px = imagem.value<QIcon>().pixmap(LadoImagem, LadoImagem);
         if (!px.isNull())
             p->drawPixmap(ri, px.scaled(ri.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        x += LadoImagem + 10;
+    }
+    for (const TextoDaLinha& t : Disposicao(option, index, r)) {
+        p->setPen(t.cor);
+        Quebra(t.texto, t.fonte, t.caixa.width(), p, t.caixa.topLeft());
     }
 
     const QRect rb = RetanguloBotao(r);
-    const int larguraTexto = rb.left() - 8 - x;
-    int y = r.top() + 6;
-    const QFont fp = Fonte(option.font, 15, true);
-    p->setFont(fp);
-    p->setPen(QColor(0x21, 0x21, 0x21));
-    const QFontMetrics mp(fp);
-    p->drawText(QRect(x, y, larguraTexto, mp.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        mp.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, larguraTexto));
-    y += mp.height() + 2;
-    const QFont fd = Fonte(option.font, 13);
-    const QFontMetrics md(fd);
-    p->setFont(fd);
-    for (int papel : { Detail1, Detail2, Detail3 }) {
-        const QString t = index.data(papel).toString();
-        if (t.isEmpty())
-            continue;
-        p->setPen(papel == Detail1 ? QColor(0x37, 0x47, 0x4F) : QColor(0x60, 0x6B, 0x73));
-        p->drawText(QRect(x, y, larguraTexto, md.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            md.elidedText(t, Qt::ElideRight, larguraTexto));
-        y += md.height() + 2;
-    }
-
     switch (modo_) {
     case Modo::Normal: {
         // More-details accessory: a chevron.

@@ -1,5 +1,6 @@
 #include "ui/uComponentes.h"
 
+#include "ui/Rolagem.h"
 #include "ui/uEstilo.h"
 
 #include <QAbstractScrollArea>
@@ -11,10 +12,11 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QScroller>
 #include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace vendas {
 
@@ -22,31 +24,51 @@ namespace vendas {
 
 TGuardaClique::TGuardaClique(QObject* pai)
     : QObject(pai)
-    , timervolta_clica(new QTimer(this))
 {
-    timervolta_clica->setObjectName(QStringLiteral("timervolta_clica"));
-    timervolta_clica->setSingleShot(true);
-    timervolta_clica->setInterval(IntervaloMs);
-    connect(timervolta_clica, &QTimer::timeout, this, [this] { Clica = true; });
 }
 
 void TGuardaClique::Vigia(QAbstractScrollArea* barra)
 {
-    connect(barra->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { Movimentou(); });
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("timervolta_clica"));
+    timer->setSingleShot(true);
+    timer->setInterval(IntervaloMs);
+    barras_.append({ barra, timer });
+    connect(barra->horizontalScrollBar(), &QScrollBar::valueChanged, timer, qOverload<>(&QTimer::start));
 }
 
-void TGuardaClique::Movimentou()
+void TGuardaClique::Movimentou(QAbstractScrollArea* barra)
 {
-    Clica = false;
-    timervolta_clica->start();
+    if (const Vigiada* v = DaBarra(barra))
+        v->timervolta_clica->start();
 }
 
-bool TGuardaClique::Permite()
+const TGuardaClique::Vigiada* TGuardaClique::DaBarra(const QWidget* w) const
 {
-    if (Clica)
+    for (const Vigiada& v : barras_)
+        if (v.barra && (v.barra == w || v.barra->isAncestorOf(w)))
+            return &v;
+    return nullptr;
+}
+
+bool TGuardaClique::Clica(const QWidget* botao) const
+{
+    const Vigiada* v = DaBarra(botao);
+    return !v || !v->timervolta_clica->isActive();
+}
+
+bool TGuardaClique::Permite(const QWidget* botao)
+{
+    if (Clica(botao))
         return true;
-    Clica = true;
+    DaBarra(botao)->timervolta_clica->stop();
     return false;
+}
+
+void TGuardaClique::Arma()
+{
+    for (const Vigiada& v : barras_)
+        v.timervolta_clica->stop();
 }
 
 // ---------------------------------------------------------------- EnterComoTab
@@ -185,9 +207,48 @@ bool TConteudoRolavel::eventFilter(QObject* obj, QEvent* ev)
 
 // ---------------------------------------------------------------- TBarraBotoes
 
+namespace {
+
+// A button of a bar: as wide as asked where there is room, never narrower than its caption (nor
+// than a thumb).
+class TBotaoBarra : public QToolButton {
+public:
+    TBotaoBarra(QSize tamanho, QWidget* pai)
+        : QToolButton(pai)
+        , tamanho_(tamanho)
+    {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(
+            qMax(Conteudo(), tamanho_.width()), qMax(QToolButton::sizeHint().height(), tamanho_.height()));
+    }
+    QSize minimumSizeHint() const override { return QSize(Conteudo(), sizeHint().height()); }
+
+private:
+    // The caption (or the icon, if wider) and the room the style puts around it; Qt's own hint
+    // adds a space's width on each side besides.
+    int Conteudo() const
+    {
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        const QFontMetrics fm = fontMetrics();
+        int texto = 0;
+        for (const QString& linha : text().split(QLatin1Char('\n')))
+            texto = qMax(texto, fm.horizontalAdvance(linha));
+        const int dentro = qMax(texto + 2, iconSize().width());
+        const QSize s = style()->sizeFromContents(QStyle::CT_ToolButton, &opt, QSize(dentro, height()), this);
+        return qMax(s.width(), Estilo::kAlvoToque);
+    }
+    QSize tamanho_;
+};
+
+} // namespace
+
 TBarraBotoes::TBarraBotoes(const QString& nome, int linhas, QWidget* pai)
     : QScrollArea(pai)
-    , linhas_(qMax(1, linhas))
+    , linhas_(qMax(0, linhas))
 {
     setObjectName(nome);
     setProperty("papel", "barra");
@@ -198,31 +259,142 @@ TBarraBotoes::TBarraBotoes(const QString& nome, int linhas, QWidget* pai)
     auto* conteudo = new QWidget;
     conteudo->setObjectName(nome + QStringLiteral("Conteudo"));
     grade_ = new QGridLayout(conteudo);
-    grade_->setContentsMargins(8, 6, 8, 6);
-    grade_->setSpacing(8);
+    // The buttons are borderless: side by side without a gap, five fit a 360 px phone.
+    grade_->setContentsMargins(2, 6, 2, 6);
+    grade_->setSpacing(0);
+    // At the bottom of a bar taller than its buttons, near the thumb; packed at its start.
+    grade_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     setWidget(conteudo);
-    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    Rolagem::Cinetica(this);
 }
 
 QToolButton* TBarraBotoes::Adiciona(
     const QString& nome, const QString& texto, const QString& icone, QSize tamanho)
 {
-    auto* b = new QToolButton(widget());
+    auto* b = new TBotaoBarra(tamanho, widget());
     b->setObjectName(nome);
     b->setText(texto);
     b->setIcon(Estilo::Icone(icone));
     b->setIconSize(QSize(30, 30));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setMinimumSize(tamanho);
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     b->setProperty("papel", "barra");
-    // Keep the buttons packed at the start of the bar: only the column after the last one stretches.
-    const int coluna = total_ / linhas_;
-    grade_->setColumnStretch(coluna, 0);
-    grade_->addWidget(b, total_ % linhas_, coluna);
-    grade_->setColumnStretch(coluna + 1, 1);
-    ++total_;
+    b->installEventFilter(this);
+    botoes_.append(b);
+    Organiza();
     return b;
+}
+
+void TBarraBotoes::DefineEspacos(int margem, int espaco)
+{
+    grade_->setContentsMargins(margem, margem, margem, margem);
+    grade_->setSpacing(espaco);
+    Organiza();
+}
+
+void TBarraBotoes::DefineAlinhamento(Qt::Alignment alinhamento)
+{
+    grade_->setAlignment(alinhamento);
+}
+
+bool TBarraBotoes::eventFilter(QObject* obj, QEvent* ev)
+{
+    // A button shown or hidden changes what fits.
+    if ((ev->type() == QEvent::ShowToParent || ev->type() == QEvent::HideToParent)
+        && botoes_.contains(static_cast<QToolButton*>(obj)))
+        Organiza();
+    // Resized while its page was hidden, the content may come to show without its grid having
+    // heard of the new size (the buttons would sit at the bottom of the old one): lay it out anew.
+    if (obj == widget() && ev->type() == QEvent::Show)
+        grade_->update();
+    return QScrollArea::eventFilter(obj, ev);
+}
+
+void TBarraBotoes::resizeEvent(QResizeEvent* ev)
+{
+    QScrollArea::resizeEvent(ev);
+    Organiza();
+}
+
+// A bar that only scrolls sideways takes the wheel's turns as sideways steps.
+void TBarraBotoes::wheelEvent(QWheelEvent* ev)
+{
+    QScrollBar* lado = horizontalScrollBar();
+    if (verticalScrollBar()->maximum() == 0 && lado->maximum() > 0) {
+        QCoreApplication::sendEvent(lado, ev);
+        return;
+    }
+    QScrollArea::wheelEvent(ev);
+}
+
+void TBarraBotoes::Organiza()
+{
+    if (organizando_)
+        return;
+    organizando_ = true;
+    QList<QToolButton*> vistos;
+    for (QToolButton* b : botoes_)
+        if (!b->isHidden())
+            vistos.append(b);
+    const int n = int(vistos.size());
+    const QMargins m = grade_->contentsMargins();
+    const int espaco = grade_->spacing();
+    const int largura = contentsRect().width();
+    int alturaBotao = 0;
+    for (QToolButton* b : vistos)
+        alturaBotao = qMax(alturaBotao, b->sizeHint().height());
+
+    // Width of the buttons in `colunas` columns, filled row by row, each at its narrowest.
+    auto larguraEm = [&](int colunas) {
+        int total = m.left() + m.right() + (colunas - 1) * espaco;
+        for (int c = 0; c < colunas; ++c) {
+            int maior = 0;
+            for (int i = c; i < n; i += colunas)
+                maior = qMax(maior, vistos[i]->minimumSizeHint().width());
+            total += maior;
+        }
+        return total;
+    };
+    auto linhasQueCabem = [&](int altura) {
+        return qMax(1, (altura - m.top() - m.bottom() + espaco) / qMax(1, alturaBotao + espaco));
+    };
+    int colunas = qMax(1, n);
+    while (colunas > 1 && larguraEm(colunas) > largura)
+        --colunas;
+    int linhas = n == 0 ? 1 : (n + colunas - 1) / colunas;
+    // No more columns than the rows need: five buttons in two rows go 3 and 2, not 4 and 1.
+    if (const int justas = n == 0 ? 1 : (n + linhas - 1) / linhas; larguraEm(justas) <= largura)
+        colunas = justas;
+    const int maxLinhas = linhas_ > 0 ? linhas_ : linhasQueCabem(contentsRect().height());
+    const bool rola = n > 0 && (linhas > maxLinhas || larguraEm(colunas) > largura);
+    if (rola) {
+        // The scroll indicator takes its height from a bar that fills the height it is given.
+        linhas = qMin(n,
+            linhas_ > 0
+                ? linhas_
+                : linhasQueCabem(contentsRect().height() - horizontalScrollBar()->sizeHint().height()));
+        colunas = (n + linhas - 1) / linhas;
+    }
+
+    if (linhas != linhasUsadas_ || colunas != colunasUsadas_ || rola != rola_ || vistos != vistos_) {
+        linhasUsadas_ = linhas;
+        colunasUsadas_ = colunas;
+        rola_ = rola;
+        vistos_ = vistos;
+        // Rows and columns left empty by an earlier arrangement take no room.
+        for (QToolButton* b : botoes_)
+            grade_->removeWidget(b);
+        for (int i = 0; i < n; ++i)
+            grade_->addWidget(vistos[i], rola ? i % linhas : i / colunas, rola ? i / linhas : i % colunas);
+    }
+    if (linhas_ > 0) {
+        // The bar's own border (a line on top) comes on top of its content.
+        int altura = m.top() + m.bottom() + linhas * alturaBotao + (linhas - 1) * espaco
+            + (height() - contentsRect().height());
+        if (rola)
+            altura += horizontalScrollBar()->sizeHint().height();
+        setFixedHeight(altura);
+    }
+    organizando_ = false;
 }
 
 void TBarraBotoes::RolaAteOFim()

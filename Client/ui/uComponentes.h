@@ -6,33 +6,54 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QObject>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QValidator>
+#include <QVector>
 
 class QAbstractScrollArea;
 class QGridLayout;
+class QResizeEvent;
 class QTimer;
 class QToolButton;
+class QWheelEvent;
 
 namespace vendas {
 
-// Tap-versus-scroll guard. Whenever a watched bar scrolls, Clica becomes false and
-// timervolta_clica (500 ms) restarts; when it fires, Clica becomes true again. A guarded button
-// asks Permite() first: it acts only when Clica is true; when Clica is false the tap only sets
-// Clica true, so the next tap acts.
+// Tap-versus-scroll guard of the scrolling button bars. A tap on a guarded button is dropped
+// when the button's bar moved within the last IntervaloMs (the finger that lifted was scrolling
+// it); the dropped tap re-arms that bar, so that the next tap acts. A tap on a bar that has not
+// moved acts at once, the first one after start included. Each watched bar has its own
+// timervolta_clica, restarted by every movement: a movement of one bar never drops a tap on
+// another.
 class TGuardaClique : public QObject {
     Q_OBJECT
 public:
     explicit TGuardaClique(QObject* pai = nullptr);
 
+    // Watches a bar: every change of its horizontal position is a movement.
     void Vigia(QAbstractScrollArea* barra);
-    void Movimentou();
-    bool Permite();
+    // A movement of `barra` (also a scroll made by the program, such as to the bar's end).
+    void Movimentou(QAbstractScrollArea* barra);
+    // Whether a tap on `botao` acts. False when its bar moved within IntervaloMs; the bar is
+    // then re-armed. A button outside the watched bars always acts.
+    bool Permite(const QWidget* botao);
+    // Whether a tap on `botao` would act now.
+    bool Clica(const QWidget* botao) const;
+    // Forgets every movement: the next tap on any bar acts.
+    void Arma();
 
-    bool Clica = false;
-    QTimer* timervolta_clica;
     static constexpr int IntervaloMs = 500;
+
+private:
+    struct Vigiada {
+        QPointer<QAbstractScrollArea> barra;
+        QTimer* timervolta_clica;
+    };
+    const Vigiada* DaBarra(const QWidget* w) const;
+
+    QVector<Vigiada> barras_;
 };
 
 // Enter in a text box moves the focus to the next control (the key is consumed).
@@ -68,29 +89,52 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// A horizontally scrolling bar of big buttons with an icon over the caption, in one or more
-// rows (filled column by column). Touch screens scroll it with a swipe.
+// A bar of big buttons with an icon over the caption. The buttons keep their size where the bar
+// has room and narrow down to their caption where it has not; when they still do not fit the
+// width, they take more rows, up to `linhas` (filled row by row). Only when that is not enough
+// either does the bar scroll sideways (filled column by column). With `linhas` 0 the bar takes
+// as many rows as the height it is given holds, its buttons at its bottom. A drag, a flick or the
+// wheel scrolls it.
 class TBarraBotoes : public QScrollArea {
     Q_OBJECT
 public:
     TBarraBotoes(const QString& nome, int linhas, QWidget* pai = nullptr);
     QToolButton* Adiciona(
         const QString& nome, const QString& texto, const QString& icone, QSize tamanho = QSize(84, 72));
+    // Room around the buttons and between them.
+    void DefineEspacos(int margem, int espaco);
+    // Where the buttons sit in a bar larger than they need: at the bottom left by default.
+    void DefineAlinhamento(Qt::Alignment alinhamento);
 
     // Scrolls to the end of the bar, so that its last button is whole, and keeps it there while
     // the bar gets its final width (a page is laid out after it is shown) or the window is
     // resized, until the user scrolls it.
     void RolaAteOFim();
     bool FixoNoFim() const { return fixoNoFim_; }
+    // Rows and columns in use; true when the buttons do not fit and the bar scrolls.
+    int Linhas() const { return linhasUsadas_; }
+    int Colunas() const { return colunasUsadas_; }
+    bool Rola() const { return rola_; }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
+    void wheelEvent(QWheelEvent* ev) override;
 
 private:
     void AjustaAoFim();
+    void Organiza();
 
     QGridLayout* grade_;
+    QList<QToolButton*> botoes_;
+    QList<QToolButton*> vistos_; // the buttons in the grid
     int linhas_;
-    int total_ = 0;
+    int linhasUsadas_ = 1;
+    int colunasUsadas_ = 0;
+    bool rola_ = false;
     bool fixoNoFim_ = false;
     bool rolandoAqui_ = false;
+    bool organizando_ = false;
 };
 
 // Radio button and check box whose whole row answers a tap, at least Estilo::kAlvoToque high;

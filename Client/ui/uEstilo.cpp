@@ -1,5 +1,7 @@
 #include "ui/uEstilo.h"
 
+#include "ui/Rolagem.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -120,6 +122,7 @@ void Aplica(QApplication& app)
         dicas = new CorDasDicas(&app);
         app.installEventFilter(dicas);
     }
+    Rolagem::Instala(app);
     app.setStyleSheet(QString::fromLatin1(kEstilo)
                           .replace(QLatin1String("%COR%"), CorFundo().name())
                           .replace(QLatin1String("%BARRA%"), CorBarraRolagem().name()));

@@ -1,6 +1,6 @@
 #pragma once
-// The app's look: the header colour, fonts sized for a phone, the style sheet, the drawn icons
-// and the coloured header bar of every page.
+// The app's look and feel: the header colour, fonts sized for a phone, the style sheet, the drawn
+// icons, the coloured header bar of every page, and kinetic scrolling everywhere.
 
 #include <QColor>
 #include <QIcon>
@@ -25,7 +25,8 @@ QColor CorDica();
 // Colour of the scroll indicators (at least 3:1 on the bars they sit on).
 QColor CorBarraRolagem();
 
-// Loads the resources and applies the font and style sheet to the whole application.
+// Loads the resources and applies the font, the style sheet and the way screens scroll
+// (Rolagem::Instala) to the whole application.
 void Aplica(QApplication& app);
 
 // An icon drawn from :/icones/<nome>.svg in the given colour (the header colour by default).

@@ -11,6 +11,7 @@
 #include "sync/ProgressoSync.h"
 #include "sync/Remoto.h"
 #include "upload/BlocoEnvio.h"
+#include "upload/RecusaEnvio.h"
 #include "upload/ReservaEstoque.h"
 
 #include <QDateTime>
@@ -281,6 +282,7 @@ private:
             if (!Cabecalho(QStringLiteral("returns (vnumero int)"), chave, select, &numero, erro)) {
                 reserva_.Limpa();
                 *erro = QStringLiteral("Incluir Pedido ") + *erro;
+                RegistraRecusaPedido(db_, id, *erro);
                 return false;
             }
             if (EnvioInterrompidoAgora()) {
@@ -444,6 +446,7 @@ private:
                     QStringLiteral("returns (vnumero int, vid_baixa int)"), chave, select, &numero, erro)) {
                 reserva_.Limpa();
                 *erro = QStringLiteral("Incluir Venda ") + *erro;
+                RegistraRecusaPedido(db_, id, *erro);
                 return false;
             }
             if (EnvioInterrompidoAgora()) {

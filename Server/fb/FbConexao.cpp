@@ -534,6 +534,7 @@ bool Conexao::Executa(const QString& sql, const Opcoes& opcoes, Resultado* resul
         qint64 bytes = 0;
         QByteArray* json = opcoes.linhasJson;
         const qsizetype inicioJson = json ? json->size() : 0;
+        qint64 escoados = 0; // bytes of rows already taken out by opcoes.escoaJson
         // One row written as JSON straight from the buffer (same text as EscreveTabelaJson).
         auto escreveJson = [&]() {
             if (r.linhas > 1)
@@ -634,9 +635,14 @@ bool Conexao::Executa(const QString& sql, const Opcoes& opcoes, Resultado* resul
                 }
             }
             json->append(']');
-            if (opcoes.maxBytes > 0 && json->size() - inicioJson > opcoes.maxBytes) {
+            if (opcoes.maxBytes > 0 && escoados + json->size() - inicioJson > opcoes.maxBytes) {
                 falha = QStringLiteral("O resultado passou do limite de %1 bytes.").arg(opcoes.maxBytes);
                 throw 0;
+            }
+            if (opcoes.escoaJson && json->size() >= opcoes.escoaBytes) {
+                escoados += json->size();
+                if (!opcoes.escoaJson(r.tabela.colunas, json, &falha))
+                    throw 0;
             }
         };
         auto leLinha = [&]() {

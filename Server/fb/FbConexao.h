@@ -81,6 +81,11 @@ struct Opcoes {
     // the database's buffers. The middleware's fast path for large replies. After a failure its
     // contents are to be thrown away.
     QByteArray* linhasJson = nullptr;
+    // With linhasJson (given empty): whenever it holds at least `escoaBytes`, this takes its rows
+    // out (and leaves it empty), with the columns, which are known before the first row. A large
+    // result then never sits whole in memory. Returning false (with a message) fails the call.
+    std::function<bool(const QVector<ColunaTabela>& colunas, QByteArray* linhas, QString* erro)> escoaJson;
+    qsizetype escoaBytes = 64 * 1024;
     qint64 maxLinhas = 0; // 0: no limit; past it the call fails and rolls back
     qint64 maxBytes = 0; // approximate size of the kept values; 0: no limit
     int tempoLimiteMs = 0; // 0: none; past it the statement is cancelled on the server

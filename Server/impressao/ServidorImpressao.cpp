@@ -87,7 +87,10 @@ void Registra(httplib::Server& srv, const Config& cfg)
     srv.Post(R"(/datasnap/rest/TServerMethods1/print_json/.*)",
         [cfg, sequencia](const httplib::Request& req, httplib::Response& res) {
             QString usuario, senha;
-            if (!Credenciais(req.target, &usuario, &senha) || usuario != cfg.usuario || senha != cfg.senha) {
+            // The app keeps the print user in upper case (its settings page upper-cases it), so the
+            // user is compared without regard to case; the password exactly as configured.
+            if (!Credenciais(req.target, &usuario, &senha)
+                || usuario.compare(cfg.usuario, Qt::CaseInsensitive) != 0 || senha != cfg.senha) {
                 Responde(
                     res, QStringLiteral("Erro: usuário ou senha do servidor de impressão inválidos."), 401);
                 return;

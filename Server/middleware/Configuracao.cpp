@@ -111,11 +111,19 @@ bool Configuracao::Le(const QString& caminho, Configuracao* out, QString* erro)
     const bool ok = Inteiro(ini, "http", "porta", 0, &c.porta, erro)
         && Logico(ini, "http", "permite_http_simples", &c.permiteHttpSimples, erro)
         && Inteiro(ini, "limites", "uri_max", 1024, &c.uriMax, erro)
+        && Inteiro(ini, "limites", "cabecalho_max", 4096, &c.cabecalhoMax, erro)
+        && Inteiro(ini, "limites", "prazo_cabecalho_ms", 100, &c.prazoCabecalhoMs, erro)
+        && Inteiro(ini, "limites", "conexao_ociosa_ms", 100, &c.conexaoOciosaMs, erro)
+        && Inteiro(ini, "limites", "envio_parado_ms", 100, &c.envioParadoMs, erro)
         && Inteiro(ini, "limites", "linhas_max", 1, &c.linhasMax, erro)
         && Inteiro(ini, "limites", "bytes_max", 1024, &c.bytesMax, erro)
         && Inteiro(ini, "limites", "requisicoes_simultaneas", 1, &c.requisicoesSimultaneas, erro)
+        && Inteiro(ini, "limites", "fila_max", 0, &c.filaMax, erro)
         && Inteiro(ini, "limites", "espera_fila_ms", 0, &c.esperaFilaMs, erro)
         && Inteiro(ini, "limites", "conexoes_http", 2, &c.conexoesHttp, erro)
+        && Inteiro(ini, "limites", "conexoes_por_endereco", 0, &c.conexoesPorEndereco, erro)
+        && Inteiro(ini, "limites", "gzip_minimo", 0, &c.gzipMinimo, erro)
+        && Inteiro(ini, "limites", "resposta_memoria_max", 0, &c.respostaMemoriaMax, erro)
         && Inteiro(ini, "limites", "tempo_padrao_ms", 100, &c.tempoPadraoMs, erro)
         && Inteiro(ini, "limites", "tempo_max_ms", 100, &c.tempoMaxMs, erro)
         && Inteiro(ini, "firebird", "conexoes_por_banco", 1, &c.conexoesPorBanco, erro)
@@ -182,6 +190,15 @@ bool Configuracao::Valida(QString* erro) const
     }
     if (!caminhoSaude.startsWith(QLatin1Char('/'))) {
         *erro = QStringLiteral("Configuração [http] caminho_saude deve começar com \"/\".");
+        return false;
+    }
+    if (requisicoesSimultaneas > 1024) {
+        *erro = QStringLiteral("Configuração [limites] requisicoes_simultaneas: no máximo 1024 (uma linha de"
+                               " execução cada).");
+        return false;
+    }
+    if (cabecalhoMax > 1024 * 1024) {
+        *erro = QStringLiteral("Configuração [limites] cabecalho_max: no máximo 1048576 bytes.");
         return false;
     }
     if (tempoPadraoMs > tempoMaxMs) {

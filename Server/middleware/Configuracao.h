@@ -25,11 +25,19 @@ struct Configuracao {
 
     // [limites]
     int uriMax = 65536; // bytes of the request target
+    int cabecalhoMax = 65536; // bytes of the request head (request line and headers), read bounded
+    int prazoCabecalhoMs = 10000; // the whole request head must arrive within this, from its first byte
+    int conexaoOciosaMs = 15000; // a kept connection with no request for this long is closed
+    int envioParadoMs = 30000; // a reply whose sending makes no progress for this long is dropped
     qint64 linhasMax = 500000; // rows of one reply
     qint64 bytesMax = 128LL * 1024 * 1024; // bytes of the values of one reply
-    int requisicoesSimultaneas = 16; // requests doing database work at once
-    int esperaFilaMs = 2000; // how long a request waits for a free slot
-    int conexoesHttp = 64; // threads serving connections (keep-alive included)
+    int requisicoesSimultaneas = 16; // requests doing database work at once (the workers)
+    int filaMax = 256; // requests waiting for a worker, at most; past it 503 at once
+    int esperaFilaMs = 2000; // how long a request waits for a worker before 503
+    int conexoesHttp = 512; // HTTP connections open at once, at most
+    int conexoesPorEndereco = 64; // of those, from one client address (0: no cap)
+    int gzipMinimo = 1400; // replies of at most this many bytes go uncompressed
+    int respostaMemoriaMax = 1024 * 1024; // bytes of one reply held in memory; the rest waits on disk
     int tempoPadraoMs = 30000; // time-out when a call gives 0
     int tempoMaxMs = 180000; // upper bound of the call's time-out
 

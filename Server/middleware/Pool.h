@@ -1,13 +1,17 @@
 #pragma once
 // A bounded pool of database connections per key (one key per database and account). At most
-// `maximo` connections exist per key, lent or idle; a request that finds none free waits until
-// its deadline. Idle connections are closed by Varre after `ociosaSegundos`. A connection that
-// reports itself broken (quebrada()) is closed instead of going back.
+// `maximo` connections exist per key, lent or idle; a request that finds none free waits in line
+// until its deadline: a connection given back goes straight to the longest waiter (first come,
+// first served; a newcomer never takes it ahead of those waiting). Idle connections are closed by
+// Varre after `ociosaSegundos`. A connection that reports itself broken (quebrada()) is closed
+// instead of going back, and the first waiter may open a new one in its place.
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,38 +64,39 @@ public:
         std::unique_ptr<C> con_;
     };
 
-    // A connection for `chave`: an idle one, a new one from `abre`, or the first one returned
-    // before `prazo`. Empty with a message on failure; the message has "Timeout" when the wait
-    // ran out.
+    // A connection for `chave`: an idle one, a new one from `abre`, or the first one given back
+    // before `prazo` to this request's turn. Empty with a message on failure; the message has
+    // "Timeout" when the wait ran out.
     Emprestimo Pega(const QByteArray& chave, const Abridor& abre, Relogio::time_point prazo, QString* erro)
     {
         std::unique_lock<std::mutex> trava(mutex_);
         Grupo& g = grupos_[chave];
-        for (;;) {
+        if (g.fila.empty()) {
             if (!g.ociosas.empty()) {
                 std::unique_ptr<C> c = std::move(g.ociosas.back().con);
                 g.ociosas.pop_back();
                 return Emprestimo(this, chave, std::move(c));
             }
-            if (g.total < maximo_)
-                break;
-            if (cond_.wait_until(trava, prazo) == std::cv_status::timeout && g.ociosas.empty()
-                && g.total >= maximo_) {
+            if (g.total < maximo_) {
+                ++g.total; // reserved while it opens, outside the lock
+                trava.unlock();
+                return abreReservada(chave, abre, erro);
+            }
+        }
+        Espera e;
+        g.fila.push_back(&e);
+        while (!e.pronta) {
+            if (e.cond.wait_until(trava, prazo) == std::cv_status::timeout && !e.pronta) {
+                g.fila.erase(std::find(g.fila.begin(), g.fila.end(), &e));
                 *erro = QStringLiteral("Timeout: todas as %1 conexões deste banco estão ocupadas.")
                             .arg(maximo_);
                 return {};
             }
         }
-        ++g.total; // reserved while it opens, outside the lock
-        trava.unlock();
-        std::unique_ptr<C> c = abre(erro);
-        if (!c) {
-            std::lock_guard<std::mutex> t2(mutex_);
-            --grupos_[chave].total;
-            cond_.notify_all();
-            return {};
-        }
-        return Emprestimo(this, chave, std::move(c));
+        if (e.con)
+            return Emprestimo(this, chave, std::move(e.con));
+        trava.unlock(); // a place was handed over (total already counts it): open a new connection
+        return abreReservada(chave, abre, erro);
     }
 
     // Closes idle connections unused for `ociosa`.
@@ -112,7 +117,7 @@ public:
                         ++i;
                     }
                 }
-                if (it->second.total == 0)
+                if (it->second.total == 0 && it->second.fila.empty())
                     it = grupos_.erase(it);
                 else
                     ++it;
@@ -130,6 +135,22 @@ public:
             n += g.total;
         return n;
     }
+    // What each key holds now: its connections (lent, idle or opening), the idle ones, and the
+    // requests waiting in line for one.
+    struct Uso {
+        QByteArray chave;
+        int total = 0;
+        int ociosas = 0;
+        int esperando = 0;
+    };
+    std::vector<Uso> Usos() const
+    {
+        std::lock_guard<std::mutex> trava(mutex_);
+        std::vector<Uso> u;
+        for (const auto& [k, g] : grupos_)
+            u.push_back({ k, g.total, int(g.ociosas.size()), int(g.fila.size()) });
+        return u;
+    }
     int MaiorGrupo() const
     {
         std::lock_guard<std::mutex> trava(mutex_);
@@ -140,22 +161,11 @@ public:
     }
 
 private:
-    void devolve(const QByteArray& chave, std::unique_ptr<C> c)
-    {
-        std::unique_ptr<C> fechar;
-        {
-            std::lock_guard<std::mutex> trava(mutex_);
-            Grupo& g = grupos_[chave];
-            if (c->quebrada()) {
-                fechar = std::move(c);
-                --g.total;
-            } else {
-                g.ociosas.push_back({ std::move(c), Relogio::now() });
-            }
-        }
-        cond_.notify_all();
-    }
-
+    struct Espera {
+        std::condition_variable cond;
+        bool pronta = false;
+        std::unique_ptr<C> con; // given back to this waiter; empty: it may open one
+    };
     struct Ociosa {
         std::unique_ptr<C> con;
         Relogio::time_point desde;
@@ -163,10 +173,56 @@ private:
     struct Grupo {
         std::vector<Ociosa> ociosas;
         int total = 0;
+        std::deque<Espera*> fila; // waiters in arrival order
     };
+
+    Emprestimo abreReservada(const QByteArray& chave, const Abridor& abre, QString* erro)
+    {
+        std::unique_ptr<C> c = abre(erro);
+        if (!c) {
+            std::lock_guard<std::mutex> trava(mutex_);
+            Grupo& g = grupos_[chave];
+            --g.total;
+            passaVez(g);
+            return {};
+        }
+        return Emprestimo(this, chave, std::move(c));
+    }
+
+    // A place freed up (a connection closed or failed to open): the first waiter may open one.
+    void passaVez(Grupo& g)
+    {
+        if (g.fila.empty() || g.total >= maximo_)
+            return;
+        Espera* e = g.fila.front();
+        g.fila.pop_front();
+        ++g.total;
+        e->pronta = true;
+        e->cond.notify_one();
+    }
+
+    void devolve(const QByteArray& chave, std::unique_ptr<C> c)
+    {
+        std::unique_ptr<C> fechar;
+        std::lock_guard<std::mutex> trava(mutex_);
+        Grupo& g = grupos_[chave];
+        if (c->quebrada()) {
+            fechar = std::move(c);
+            --g.total;
+            passaVez(g);
+        } else if (!g.fila.empty()) {
+            Espera* e = g.fila.front();
+            g.fila.pop_front();
+            e->con = std::move(c);
+            e->pronta = true;
+            e->cond.notify_one();
+        } else {
+            g.ociosas.push_back({ std::move(c), Relogio::now() });
+        }
+    }
+
     const int maximo_;
     mutable std::mutex mutex_;
-    std::condition_variable cond_;
     std::map<QByteArray, Grupo> grupos_;
 };
 

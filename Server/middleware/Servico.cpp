@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <map>
 #include <openssl/crypto.h>
 
 namespace vendas::middleware {
@@ -53,6 +54,7 @@ void Log::Escreve(const QString& linha)
 }
 
 struct Servico::Registro {
+    QElapsedTimer relogio;
     QString metodo = QStringLiteral("-");
     QString tipo = QStringLiteral("-");
     qint64 linhas = 0;
@@ -67,11 +69,14 @@ Servico::Servico(const Configuracao& cfg, Log* log)
     , poolMy_(cfg.conexoesDiretorio)
     , alvos_([this](QList<QStringList>* l, QString* e) { return leAlvos(l, e); },
           std::chrono::seconds(cfg.alvosValidadeSegundos), std::chrono::seconds(cfg.alvosToleranciaSegundos))
-    , vagas_(cfg.requisicoesSimultaneas)
 {
 }
 
-Servico::~Servico() = default;
+Servico::~Servico()
+{
+    if (fila_)
+        fila_->Encerra();
+}
 
 bool Servico::Inicia(QString* erro)
 {
@@ -81,6 +86,8 @@ bool Servico::Inicia(QString* erro)
         if (!fb::PreparaEmbutido(pasta, erro))
             return false;
     }
+    fila_ = std::make_unique<Fila>(
+        cfg_.requisicoesSimultaneas, cfg_.filaMax, std::chrono::milliseconds(cfg_.esperaFilaMs));
     return true;
 }
 
@@ -92,6 +99,8 @@ void Servico::Varre()
 
 void Servico::Encerra()
 {
+    if (fila_)
+        fila_->Encerra();
     poolFb_.Varre(std::chrono::seconds(0));
     poolMy_.Varre(std::chrono::seconds(0));
     fb::Encerra();
@@ -134,41 +143,154 @@ bool Servico::leAlvos(QList<QStringList>* linhas, QString* erro)
     return true;
 }
 
-RespostaHttp Servico::Atende(const PedidoHttp& p)
+void Servico::registra(const PedidoHttp& p, const Registro& reg, const RespostaHttp& r)
 {
-    QElapsedTimer relogio;
-    relogio.start();
-    Registro reg;
+    const qint64 bytes = r.conteudo ? r.conteudo->tamanho() : qint64(r.corpo.size());
+    metricas_.Registra(reg.metodo, reg.resultado, double(reg.relogio.nsecsElapsed()) / 1e9, bytes);
+    if (!log_)
+        return;
+    const QString verbo = p.verbo.empty() ? QStringLiteral("-") : QString::fromStdString(p.verbo).left(10);
+    log_->Escreve(QStringLiteral("%1 %2 %3 %4 tipo=%5 ms=%6 linhas=%7 http=%8 resultado=%9")
+                      .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), verbo, reg.metodo,
+                          QString::fromStdString(p.cliente), reg.tipo)
+                      .arg(reg.relogio.nsecsElapsed() / 1e6, 0, 'f', 2)
+                      .arg(reg.linhas)
+                      .arg(r.status)
+                      .arg(reg.resultado));
+}
+
+// GET /metricas: the counters and gauges in the Prometheus text format, to this machine (the
+// loopback address) or to whoever gives the HTTP credentials.
+RespostaHttp Servico::metricas(const PedidoHttp& p, Registro* reg) const
+{
+    reg->metodo = QStringLiteral("metricas");
+    if (!EnderecoLocal(QString::fromStdString(p.cliente)) && !autenticado(p.autorizacao)) {
+        reg->resultado = QStringLiteral("sem-autenticacao");
+        RespostaHttp r = Texto(401, QStringLiteral("Autenticação necessária."));
+        r.cabecalhos.push_back(
+            { "WWW-Authenticate", "Basic realm=\"vendas-middleware\", charset=\"UTF-8\"" });
+        return r;
+    }
+    Metricas::Momento m;
+    m.fila = fila_ ? fila_->esperando() : 0;
+    m.emAndamento = emAndamento_.load();
+    m.trabalhadores = cfg_.requisicoesSimultaneas;
+    // One line per back office: the first line of a pool key is the database (the others, the
+    // account and a hash of its password, never leave the process).
+    std::map<QString, Metricas::UsoPool> porBanco;
+    for (const auto& u : poolFb_.Usos()) {
+        const QString banco = QString::fromUtf8(u.chave.left(u.chave.indexOf('\n')));
+        Metricas::UsoPool& b = porBanco[banco];
+        b.banco = banco;
+        b.emUso += u.total - u.ociosas;
+        b.ociosas += u.ociosas;
+        b.esperando += u.esperando;
+    }
+    for (const auto& [banco, b] : porBanco)
+        m.pools.append(b);
+    Metricas::UsoPool dir;
+    dir.banco = QStringLiteral("diretorio");
+    for (const auto& u : poolMy_.Usos()) {
+        dir.emUso += u.total - u.ociosas;
+        dir.ociosas += u.ociosas;
+        dir.esperando += u.esperando;
+    }
+    m.pools.append(dir);
+    RespostaHttp r;
+    r.tipo = "text/plain; version=0.0.4; charset=utf-8";
+    r.corpo = metricas_.Texto(m).toStdString();
+    return r;
+}
+
+CorpoResposta::Opcoes Servico::opcoesCorpo(bool gzip) const
+{
+    CorpoResposta::Opcoes o;
+    o.gzip = gzip;
+    o.gzipMinimo = cfg_.gzipMinimo;
+    o.memoriaMax = cfg_.respostaMemoriaMax;
+    return o;
+}
+
+RespostaHttp Servico::recusada(const PedidoHttp& p, Registro* reg) const
+{
+    RespostaHttp r;
+    switch (p.recusa) {
+    case Recusa::LinhaLonga:
+        reg->resultado = QStringLiteral("uri-longa");
+        r = Texto(414,
+            QStringLiteral("Linha da requisição longa demais (limite de %1 bytes para o cabeçalho).")
+                .arg(cfg_.cabecalhoMax));
+        break;
+    case Recusa::CabecalhoLongo:
+        reg->resultado = QStringLiteral("cabecalho-longo");
+        r = Texto(431,
+            QStringLiteral("Cabeçalho da requisição longo demais (limite de %1 bytes).")
+                .arg(cfg_.cabecalhoMax));
+        break;
+    case Recusa::Prazo:
+        reg->resultado = QStringLiteral("prazo");
+        r = Texto(408,
+            QStringLiteral("A requisição não chegou inteira em %1 ms; conexão encerrada.")
+                .arg(cfg_.prazoCabecalhoMs));
+        break;
+    case Recusa::Malformada:
+        reg->resultado = QStringLiteral("malformado");
+        r = Texto(400, QStringLiteral("Requisição HTTP inválida."));
+        break;
+    case Recusa::Conexoes:
+        reg->resultado = QStringLiteral("conexoes");
+        r = Texto(503, QStringLiteral("servidor ocupado: conexões demais; tente novamente."));
+        r.cabecalhos.push_back({ "Retry-After", "1" });
+        break;
+    case Recusa::Abandonada:
+    case Recusa::Nenhuma:
+        reg->resultado = QStringLiteral("abandonada");
+        r.status = 0;
+        break;
+    }
+    r.fecha = true;
+    return r;
+}
+
+void Servico::Atende(const PedidoHttp& p, Responde entrega)
+{
+    auto reg = std::make_shared<Registro>();
+    reg->relogio.start();
+    auto responde = [this, p, reg, entrega = std::move(entrega)](RespostaHttp r) {
+        if (p.temCorpo)
+            r.fecha = true; // the body was not read: the connection cannot carry another request
+        registra(p, *reg, r);
+        entrega(std::move(r));
+    };
+    if (p.recusa != Recusa::Nenhuma)
+        return responde(recusada(p, reg.get()));
+
     const QByteArray alvo = QByteArray::fromStdString(p.alvo);
     const int q = alvo.indexOf('?');
     const QByteArray caminho = q < 0 ? alvo : alvo.left(q);
 
-    auto responde = [&](RespostaHttp r) {
-        if (log_)
-            log_->Escreve(QStringLiteral("%1 %2 %3 %4 tipo=%5 ms=%6 linhas=%7 http=%8 resultado=%9")
-                              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
-                                  QString::fromStdString(p.verbo).left(10), reg.metodo,
-                                  QString::fromStdString(p.cliente), reg.tipo)
-                              .arg(relogio.nsecsElapsed() / 1e6, 0, 'f', 2)
-                              .arg(reg.linhas)
-                              .arg(r.status)
-                              .arg(reg.resultado));
-        return r;
-    };
-
+    // The calls carry no body. One that comes with a GET is refused and never read: the bytes that
+    // follow are not taken as another request.
+    if (p.temCorpo && (p.verbo == "GET" || p.verbo == "HEAD")) {
+        reg->resultado = QStringLiteral("corpo");
+        return responde(
+            Texto(413, QStringLiteral("Requisição com corpo recusada: as chamadas não levam corpo.")));
+    }
     if (caminho == cfg_.caminhoSaude.toUtf8() && (p.verbo == "GET" || p.verbo == "HEAD")) {
-        reg.metodo = QStringLiteral("saude");
+        reg->metodo = QStringLiteral("saude");
         return responde(Texto(200, QStringLiteral("ok")));
     }
+    if (caminho == "/metricas" && (p.verbo == "GET" || p.verbo == "HEAD"))
+        return responde(metricas(p, reg.get()));
     if (alvo.size() > cfg_.uriMax) {
-        reg.resultado = QStringLiteral("uri-longa");
+        reg->resultado = QStringLiteral("uri-longa");
         return responde(Texto(414,
             QStringLiteral("Endereço da requisição longo demais (%1 bytes; limite %2).")
                 .arg(alvo.size())
                 .arg(cfg_.uriMax)));
     }
     if (!autenticado(p.autorizacao)) {
-        reg.resultado = QStringLiteral("sem-autenticacao");
+        reg->resultado = QStringLiteral("sem-autenticacao");
         RespostaHttp r = Texto(401, QStringLiteral("Autenticação necessária."));
         r.cabecalhos.push_back(
             { "WWW-Authenticate", "Basic realm=\"vendas-middleware\", charset=\"UTF-8\"" });
@@ -179,33 +301,33 @@ RespostaHttp Servico::Atende(const PedidoHttp& p)
     const auto leitura = protocolo::LeCaminho(alvo, cfg_.prefixo, &chamada, &erro);
     if (leitura == protocolo::LeituraCaminho::ForaDoPrefixo
         || leitura == protocolo::LeituraCaminho::MetodoDesconhecido) {
-        reg.resultado = QStringLiteral("nao-encontrado");
+        reg->resultado = QStringLiteral("nao-encontrado");
         return responde(Texto(404, erro));
     }
-    reg.metodo = protocolo::NomeMetodo(chamada.metodo);
-    if (reg.metodo.isEmpty())
-        reg.metodo = QStringLiteral("-");
+    reg->metodo = protocolo::NomeMetodo(chamada.metodo);
+    if (reg->metodo.isEmpty())
+        reg->metodo = QStringLiteral("-");
     if (p.verbo != "GET") {
-        reg.resultado = QStringLiteral("verbo");
+        reg->resultado = QStringLiteral("verbo");
         RespostaHttp r = Texto(405, QStringLiteral("Método HTTP não aceito; as chamadas usam GET."));
         r.cabecalhos.push_back({ "Allow", "GET" });
         return responde(r);
     }
     if (leitura != protocolo::LeituraCaminho::Ok) {
-        reg.resultado = QStringLiteral("malformado");
+        reg->resultado = QStringLiteral("malformado");
         return responde(Texto(400, erro));
     }
     bool ok = false;
     const int tempo = chamada.argumentos.value(7).toInt(&ok);
     if (!ok || tempo < 0) {
-        reg.resultado = QStringLiteral("malformado");
+        reg->resultado = QStringLiteral("malformado");
         return responde(
             Texto(400, QStringLiteral("Argumento timeout inválido: use milissegundos (inteiro).")));
     }
     const int tempoMs = qMin(tempo == 0 ? cfg_.tempoPadraoMs : tempo, cfg_.tempoMaxMs);
     const bool execucao = chamada.metodo == protocolo::Metodo::FExecute2;
-    auto mensagem = [&](const QString& m, const QString& resultado) {
-        reg.resultado = resultado;
+    auto mensagem = [execucao, reg](const QString& m, const QString& resultado) {
+        reg->resultado = resultado;
         return Json(execucao ? protocolo::RespostaExecucao(m, false) : protocolo::RespostaTabela(m, nullptr));
     };
 
@@ -226,30 +348,38 @@ RespostaHttp Servico::Atende(const PedidoHttp& p)
     QStringList args = chamada.argumentos;
     args[0] = protocolo::DecodificaSql(sql);
 
-    // A bounded number of requests work on databases at once; the rest wait a little, then go.
-    if (!vagas_.try_acquire_for(std::chrono::milliseconds(cfg_.esperaFilaMs))) {
-        reg.resultado = QStringLiteral("ocupado");
-        RespostaHttp r
-            = mensagem(QStringLiteral("Timeout: servidor ocupado (%1 requisições em andamento); tente"
-                                      " novamente.")
-                           .arg(cfg_.requisicoesSimultaneas),
-                QStringLiteral("ocupado"));
+    // The database work waits its turn for a worker. Nothing has run when the answer is "busy", so
+    // the app may send the same call again.
+    auto ocupado = [mensagem] {
+        RespostaHttp r = mensagem(
+            QStringLiteral("Timeout: servidor ocupado; tente novamente."), QStringLiteral("ocupado"));
         r.status = 503;
         r.cabecalhos.push_back({ "Retry-After", "1" });
-        return responde(r);
-    }
-    const int agora = ++emAndamento_;
-    int maximo = maximoEmAndamento_.load();
-    while (agora > maximo && !maximoEmAndamento_.compare_exchange_weak(maximo, agora)) { }
-    RespostaHttp r = chamada.metodo == protocolo::Metodo::MSelect
-        ? chamaDiretorio(args, tempoMs, &reg)
-        : chamaFirebird(chamada.metodo == protocolo::Metodo::FSelect2, args, tempoMs, &reg);
-    --emAndamento_;
-    vagas_.release();
-    return responde(std::move(r));
+        return r;
+    };
+    const bool gzip = AceitaGzip(p.aceitaEncoding);
+    const protocolo::Metodo metodo = chamada.metodo;
+    auto responde2 = std::make_shared<decltype(responde)>(std::move(responde));
+    Fila::Trabalho trabalho;
+    trabalho.executa = [this, metodo, args = std::move(args), tempoMs, gzip, reg, responde2](
+                           const std::function<void()>& libera) {
+        const int agora = ++emAndamento_;
+        int maximo = maximoEmAndamento_.load();
+        while (agora > maximo && !maximoEmAndamento_.compare_exchange_weak(maximo, agora)) { }
+        RespostaHttp r = metodo == protocolo::Metodo::MSelect
+            ? chamaDiretorio(args, tempoMs, gzip, reg.get())
+            : chamaFirebird(metodo == protocolo::Metodo::FSelect2, args, tempoMs, gzip, reg.get());
+        --emAndamento_;
+        libera();
+        (*responde2)(std::move(r));
+    };
+    trabalho.desiste = [ocupado, responde2] { (*responde2)(ocupado()); };
+    if (!fila_ || !fila_->Entra(std::move(trabalho)))
+        (*responde2)(ocupado());
 }
 
-RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int tempoMs, Registro* reg)
+RespostaHttp Servico::chamaFirebird(
+    bool selecao, const QStringList& args, int tempoMs, bool gzip, Registro* reg)
 {
     auto mensagem = [&](const QString& m, const QString& resultado) {
         reg->resultado = resultado;
@@ -304,11 +434,24 @@ RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int t
     };
     op.exigeLinhas = selecao;
     op.guardaLinhas = selecao;
-    // Rows go straight from the database's buffers into the reply, after its opening.
+    // Rows go straight from the database's buffers into the reply's body, a piece at a time, after
+    // its opening (which needs the columns, known before the first row).
+    auto corpo = std::make_shared<CorpoResposta>(opcoesCorpo(gzip));
+    bool aberta = false;
+    auto abre = [&](const QVector<ColunaTabela>& colunas, QString* e) {
+        QByteArray abertura("{\"result\":[\"\",");
+        AbreTabelaJson(colunas, &abertura);
+        aberta = true;
+        return corpo->Acrescenta(abertura, e);
+    };
     QByteArray linhas;
     if (selecao) {
-        linhas.reserve(64 * 1024);
         op.linhasJson = &linhas;
+        op.escoaJson = [&](const QVector<ColunaTabela>& colunas, QByteArray* json, QString* e) {
+            const bool ok = (aberta || abre(colunas, e)) && corpo->Acrescenta(*json, e);
+            json->resize(0); // keeps its capacity for the next piece
+            return ok;
+        };
     }
     op.maxLinhas = cfg_.linhasMax;
     op.maxBytes = cfg_.bytesMax;
@@ -331,18 +474,15 @@ RespostaHttp Servico::chamaFirebird(bool selecao, const QStringList& args, int t
     reg->resultado = QStringLiteral("ok");
     if (!selecao)
         return Json(protocolo::RespostaExecucao(QString(), true));
+    if (!((aberta || abre(r.tabela.colunas, &erro)) && corpo->Acrescenta(linhas, &erro)
+            && corpo->Acrescenta("]}]}", 4, &erro) && corpo->Fecha(&erro)))
+        return mensagem(erro, QStringLiteral("erro-resposta"));
     RespostaHttp resposta;
-    std::string& corpo = resposta.corpo;
-    QByteArray abertura("{\"result\":[\"\",");
-    AbreTabelaJson(r.tabela.colunas, &abertura);
-    corpo.reserve(size_t(abertura.size() + linhas.size() + 8));
-    corpo.append(abertura.constData(), size_t(abertura.size()));
-    corpo.append(linhas.constData(), size_t(linhas.size()));
-    corpo.append("]}]}");
+    resposta.conteudo = std::move(corpo);
     return resposta;
 }
 
-RespostaHttp Servico::chamaDiretorio(const QStringList& args, int tempoMs, Registro* reg)
+RespostaHttp Servico::chamaDiretorio(const QStringList& args, int tempoMs, bool gzip, Registro* reg)
 {
     auto mensagem = [&](const QString& m, const QString& resultado) {
         reg->resultado = resultado;
@@ -412,7 +552,14 @@ RespostaHttp Servico::chamaDiretorio(const QStringList& args, int tempoMs, Regis
     }
     reg->linhas = t.linhas.size();
     reg->resultado = QStringLiteral("ok");
-    return Json(protocolo::RespostaTabela(QString(), &t));
+    const QByteArray json = protocolo::RespostaTabela(QString(), &t);
+    t = TabelaResultado();
+    auto corpo = std::make_shared<CorpoResposta>(opcoesCorpo(gzip));
+    if (!corpo->Acrescenta(json, &erro) || !corpo->Fecha(&erro))
+        return mensagem(erro, QStringLiteral("erro-resposta"));
+    RespostaHttp resposta;
+    resposta.conteudo = std::move(corpo);
+    return resposta;
 }
 
 } // namespace vendas::middleware

@@ -8,7 +8,9 @@
   ARQUIVO, one "usuario senha" per line (the file stays out of the command line).
 - Each accepted message is kept in DIR as NNNN.eml (exactly as received) and NNNN.json: the
   envelope and account, and the message read by Python's e-mail parser (sender and recipients as
-  written, the decoded subject and text, and each attachment saved beside it as NNNN-K.bin).
+  written, the Date header as received and as the parser reads it, in ISO 8601 with its zone, or
+  null when it is malformed, the decoded subject and text, and each attachment saved beside it as
+  NNNN-K.bin).
   Tests read the JSON; the .eml is what a mail client would see.
 - Stops on SIGTERM or SIGINT.
 """
@@ -62,8 +64,16 @@ class Guarda:
             with open(arquivo, "wb") as f:
                 f.write(parte.get_content())
             anexos.append({"nome": parte.get_filename(), "tipo": parte.get_content_type(), "arquivo": arquivo})
+        # The Date header as an RFC 5322 reader takes it: a date with its zone, or null (with the
+        # header as received) when the reader finds it malformed.
+        cab_data = msg["date"]
+        data = getattr(cab_data, "datetime", None) if cab_data is not None else None
+        if data is None or data.tzinfo is None or cab_data.defects:
+            data = None
         info = {
             "envelope_de": envelope.mail_from,
+            "data_bruta": str(cab_data) if cab_data is not None else None,
+            "data": data.isoformat() if data is not None else None,
             "envelope_para": list(envelope.rcpt_tos),
             "usuario": session.auth_data,
             "de": str(msg["from"]),

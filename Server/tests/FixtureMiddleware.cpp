@@ -53,7 +53,6 @@ middleware::Configuracao ConfiguracaoTeste()
     c.hostsEmbutidos = { kHostEmbutido };
     c.conexoesPorBanco = 3;
     c.requisicoesSimultaneas = 8;
-    c.conexoesHttp = 16;
     c.diretorioHost = QStringLiteral("127.0.0.1");
     c.diretorioPorta = Bancos::instancia().my.porta();
     c.contasDiretorio = { QString::fromLatin1(MariaDbTeste::Leitor) };

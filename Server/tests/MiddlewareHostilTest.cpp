@@ -3,6 +3,7 @@
 
 #include "AcessoExterno.h"
 #include "FixtureMiddleware.h"
+#include "ProcessoMiddleware.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -96,20 +97,22 @@ TEST_F(Hostil, PedidosMalformadosOuEnormes)
         const char* nome;
         QByteArray pedido;
         int status; // 0: any 4xx, or no answer at all; -1: the client gives up half-way (no answer)
+        // Since the transport reads heads with Beast: an unknown verb is a verb (405), a head
+        // past 64 KiB is 431, a body (announced or chunked) is refused with 413, Range is ignored.
     } casos[] = {
         { "lixo", "LIXO\r\n\r\n", 400 },
         { "só o verbo", "GET\r\n\r\n", 400 },
-        { "verbo desconhecido", "BREW " + base + " HTTP/1.1\r\n" + fim, 400 },
+        { "verbo desconhecido", "BREW " + base + " HTTP/1.1\r\n" + fim, 405 },
         { "versão estranha", "GET / HTTP/9.9\r\n" + fim, 0 },
         { "espaço no caminho", "GET /a b HTTP/1.1\r\n" + fim, 400 },
         { "byte nulo no caminho", QByteArray("GET /\0x HTTP/1.1\r\n", 18) + fim, 0 },
-        { "cabeçalho enorme", "GET / HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n" + fim, 400 },
+        { "cabeçalho enorme", "GET / HTTP/1.1\r\nX: " + QByteArray(70000, 'a') + "\r\n" + fim, 431 },
         { "linha de 2 MiB", "GET /" + QByteArray(2 * 1024 * 1024, 'a') + " HTTP/1.1\r\n" + fim, 414 },
         { "cabeçalho sem dois-pontos", "GET / HTTP/1.1\r\nsemdoispontos\r\n" + fim, 0 },
         { "corpo gigante anunciado", "GET " + base + " HTTP/1.1\r\nContent-Length: 999999999999\r\n" + fim,
-            0 },
+            413 },
         { "chunked quebrado",
-            "GET " + base + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n" + fim + "zz\r\nabc\r\n", 400 },
+            "GET " + base + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n" + fim + "zz\r\nabc\r\n", 413 },
         { "Basic inválido", "GET " + base + " HTTP/1.1\r\nHost: x\r\nAuthorization: Basic !!!\r\n\r\n", 401 },
         { "Basic sem dois-pontos",
             "GET " + base + " HTTP/1.1\r\nHost: x\r\nAuthorization: Basic YWJj\r\n\r\n", 401 },
@@ -118,7 +121,7 @@ TEST_F(Hostil, PedidosMalformadosOuEnormes)
         { "escape pela metade", "GET " + base + "%E/b/c/d/e/f/g/1 HTTP/1.1\r\n" + fim, 400 },
         { "pedido pela metade", "GET " + base, -1 },
         { "intervalo impossível", "GET " + base + "a/b/c/d/e/f/g/1 HTTP/1.1\r\nRange: bytes=999-1\r\n" + fim,
-            0 },
+            200 },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -446,15 +449,7 @@ protected:
         const QString caminho = pasta_.filePath(QStringLiteral("middleware-%1.ini").arg(++arquivos_));
         QFile f(caminho);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(QStringLiteral("[http]\nendereco=127.0.0.1\nporta=0\nusuario=%1\nsenha=%2\n"
-                               "[seguranca]\nfrase_senha_cifra=%3\nsegredo_token=%4\n"
-                               "[firebird]\nhosts_embutidos=%5\npasta_travas=%6\n"
-                               "[diretorio]\nhost=127.0.0.1\nporta=%7\ncontas=%8\nalvos_usuario=middleware\n"
-                               "alvos_senha=alvos;demo\n%9")
-                    .arg(kUsuarioHttp, kSenhaHttp, kFrase, kSegredo, kHostEmbutido, pasta_.filePath("travas"),
-                        QString::number(Bancos::instancia().my.porta()),
-                        QString::fromLatin1(MariaDbTeste::Leitor), extra)
-                    .toUtf8());
+        f.write(IniTeste(pasta_.filePath("travas"), QString(), extra).toUtf8());
         return caminho;
     }
     QTemporaryDir pasta_;

@@ -364,7 +364,7 @@ TEST_F(Middleware, DiretorioSoOProprioESoConsultas)
     EXPECT_EQ(Diretorio(*m_, ok).tabela.linhas.size(), 1);
 }
 
-TEST_F(Middleware, GzipQuandoOClienteAceita)
+TEST_F(Middleware, GzipSoAcimaDoLimiarQuandoOClienteAceita)
 {
     HttpOpcoes o = Autenticado();
     o.cabecalhos.append(qMakePair(QByteArray("Accept-Encoding"), QByteArray("gzip")));
@@ -374,6 +374,48 @@ TEST_F(Middleware, GzipQuandoOClienteAceita)
     const HttpResposta plano = Chama(*m_, Metodo::FSelect2, ArgumentosFb(Sql("select * from numeros(2000)")));
     EXPECT_TRUE(plano.cabecalho("Content-Encoding").isEmpty());
     EXPECT_LT(h.corpo.size() * 3, plano.corpo.size());
+    // A one-row reply goes plain even to a client that accepts gzip.
+    const HttpResposta pequena
+        = Chama(*m_, Metodo::FSelect2, ArgumentosFb(Sql("select * from numeros(1)")), o);
+    EXPECT_EQ(pequena.status, 200);
+    EXPECT_TRUE(pequena.cabecalho("Content-Encoding").isEmpty());
+    EXPECT_LE(pequena.corpo.size(), middleware::Configuracao().gzipMinimo);
+}
+
+TEST(MiddlewareResposta, RespostaGuardadaEmDiscoChegaInteiraComESemGzip)
+{
+    middleware::Configuracao cfg = ConfiguracaoTeste();
+    cfg.respostaMemoriaMax = 4096; // the rest of each reply waits in a temporary file
+    MiddlewareTeste m(cfg);
+    ASSERT_TRUE(m.ok()) << S(m.erro());
+    for (const bool gzip : { false, true }) {
+        SCOPED_TRACE(gzip ? "gzip" : "plano");
+        HttpOpcoes o = Autenticado();
+        o.aceitaGzip = gzip; // decoded by the client, as the app's gateway does
+        const HttpResposta h
+            = Chama(m, Metodo::FSelect2, ArgumentosFb(Sql("select * from numeros(20000)")), o);
+        ASSERT_EQ(h.status, 200);
+        EXPECT_EQ(h.cabecalho("Content-Encoding").isEmpty(), !gzip);
+        QString msg, erro;
+        TabelaResultado t;
+        bool tem = false;
+        ASSERT_TRUE(protocolo::LeRespostaTabela(h.corpo, &msg, &t, &tem, &erro)) << S(erro);
+        ASSERT_EQ(t.linhas.size(), 20000);
+        EXPECT_EQ(t.valor(19999, "K").toLongLong(), 20000);
+        EXPECT_EQ(t.valor(19999, "DOBRO").toString(), "40000.00");
+    }
+}
+
+TEST(MiddlewareResposta, LimiteDeBytesContaAsLinhasJaEnviadasAoCorpo)
+{
+    middleware::Configuracao cfg = ConfiguracaoTeste();
+    cfg.bytesMax = 100000; // 20,000 rows are about 400 KB: several 64 KiB pieces pass before the limit
+    MiddlewareTeste m(cfg);
+    ASSERT_TRUE(m.ok()) << S(m.erro());
+    const RespostaSelecao r = Seleciona(m, Sql("select * from numeros(20000)"));
+    EXPECT_FALSE(r.temTabela);
+    EXPECT_TRUE(r.msg.contains("limite de 100000 bytes")) << S(r.msg);
+    EXPECT_EQ(Seleciona(m, Sql("select * from numeros(100)")).tabela.linhas.size(), 100);
 }
 
 TEST_F(Middleware, LogSemSegredosNemDados)
@@ -441,10 +483,16 @@ TEST(MiddlewareLimites, LinhasEFilaDeRequisicoes)
         Seleciona(m, c);
     });
     QThread::msleep(300);
-    const RespostaSelecao r = Seleciona(m, Sql("select 1 from rdb$database"));
+    const HttpResposta r = Chama(m, Metodo::FSelect2, ArgumentosFb(Sql("select 1 from rdb$database")));
     lenta.join();
     EXPECT_EQ(r.status, 503);
-    EXPECT_TRUE(r.msg.contains("Timeout")) << S(r.msg);
+    EXPECT_EQ(r.cabecalho("Retry-After"), "1");
+    QString msg, erro;
+    TabelaResultado t;
+    bool tem = true;
+    ASSERT_TRUE(protocolo::LeRespostaTabela(r.corpo, &msg, &t, &tem, &erro)) << r.corpo.constData();
+    EXPECT_TRUE(msg.contains("servidor ocupado")) << S(msg);
+    EXPECT_TRUE(msg.contains("Timeout")) << S(msg) << " (o app repete a chamada)";
     EXPECT_TRUE(Seleciona(m, Sql("select 1 from rdb$database")).temTabela);
 }
 

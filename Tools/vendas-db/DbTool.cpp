@@ -1,8 +1,8 @@
 #include "DbTool.h"
 
 #include "DbToolRemoto.h"
+#include "Pedido.h"
 #include "Sincroniza.h"
-
 #include "store/CodigoTecnico.h"
 #include "store/Db.h"
 #include "store/DeploySettings.h"
@@ -45,6 +45,8 @@ const char* const kUso
       "                    configura o dispositivo para a empresa e entra online (senha na entrada padrão)\n"
       "  remoto BANCO [--executa] \"SQL\"\n"
       "                    executa uma instrução no back office deste dispositivo\n"
+      "  pedido BANCO --cliente CPF_CNPJ [--obs TEXTO] PRODUTO:COR:TAMANHO:QUANT|PRODUTO:QUANT...\n"
+      "                    grava um pedido no dispositivo, como as telas de pedido\n"
       "A frase-senha vem das configurações (VENDAS_SETTINGS ou vendas.ini), nunca da linha de comando.\n";
 
 // The app keeps a lock file next to the database while it has it open. `open` takes the lock
@@ -246,6 +248,8 @@ int Executa(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextS
         return ComandoProvisiona(settings, args.mid(1), in, out, err);
     if (cmd == QLatin1String("remoto"))
         return ComandoRemoto(settings, args.mid(1), out, err);
+    if (cmd == QLatin1String("pedido"))
+        return ComandoPedido(settings, args.mid(1), out, err);
     if (cmd == QLatin1String("sincroniza")) {
         if (args.size() != 2) {
             err << kUso;

@@ -46,37 +46,6 @@ QString LeSegredo(QTextStream& in, QTextStream& err, const QString& pergunta)
 #endif
 }
 
-// Named options after the positional ones: "--nome valor" pairs and bare flags.
-struct Opcoes {
-    QStringList posicionais;
-    QHash<QString, QString> valores;
-    QStringList marcas;
-    QString erro;
-};
-
-Opcoes LeOpcoes(const QStringList& args, const QStringList& comValor, const QStringList& semValor)
-{
-    Opcoes o;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (comValor.contains(a)) {
-            if (i + 1 >= args.size()) {
-                o.erro = QStringLiteral("falta o valor de %1").arg(a);
-                return o;
-            }
-            o.valores.insert(a, args[++i]);
-        } else if (semValor.contains(a)) {
-            o.marcas << a;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            o.erro = QStringLiteral("opção desconhecida: %1").arg(a);
-            return o;
-        } else {
-            o.posicionais << a;
-        }
-    }
-    return o;
-}
-
 // The data module as the app sets it up: settings, the middleware, the device's database.
 bool Prepara(TDMConta& dm, const QString& settings, const QString& banco, bool criar, QTextStream& err)
 {
@@ -101,6 +70,29 @@ bool Prepara(TDMConta& dm, const QString& settings, const QString& banco, bool c
 }
 
 } // namespace
+
+Opcoes LeOpcoes(const QStringList& args, const QStringList& comValor, const QStringList& semValor)
+{
+    Opcoes o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (comValor.contains(a)) {
+            if (i + 1 >= args.size()) {
+                o.erro = QStringLiteral("falta o valor de %1").arg(a);
+                return o;
+            }
+            o.valores.insert(a, args[++i]);
+        } else if (semValor.contains(a)) {
+            o.marcas << a;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            o.erro = QStringLiteral("opção desconhecida: %1").arg(a);
+            return o;
+        } else {
+            o.posicionais << a;
+        }
+    }
+    return o;
+}
 
 int ComandoCifra(const QString& settings, QTextStream& in, QTextStream& out, QTextStream& err)
 {

@@ -6,11 +6,21 @@
 
 #include "store/DeploySettings.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTextStream>
 #include <QVariant>
 
 namespace vendas::dbtool {
+
+// Named options after the positional ones: "--nome valor" pairs and bare flags.
+struct Opcoes {
+    QStringList posicionais;
+    QHash<QString, QString> valores;
+    QStringList marcas;
+    QString erro; // an unknown option, or one without its value
+};
+Opcoes LeOpcoes(const QStringList& args, const QStringList& comValor, const QStringList& semValor);
 
 // One value of a printed row: NULL empty, tab and line breaks escaped, blobs in hexadecimal.
 QString Campo(const QVariant& v);

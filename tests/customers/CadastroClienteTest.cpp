@@ -53,11 +53,14 @@ class ObrigatoriosTeste : public ::testing::TestWithParam<CasoObrigatorio> { };
 
 TEST_P(ObrigatoriosTeste, CampoVazioDaSuaMensagem)
 {
-    FormCliente f = FormCompleto();
-    f.*(GetParam().campo) = QString();
-    const CampoFaltando c = CampoObrigatorioFaltando(f);
-    EXPECT_EQ(c.campo, GetParam().esperado);
-    EXPECT_EQ(c.mensagem, QString::fromUtf8(GetParam().mensagem));
+    // Empty, and nothing but spaces (what would be stored is the trimmed text): the same answer.
+    for (const QString& valor : { QString(), QStringLiteral("    ") }) {
+        FormCliente f = FormCompleto();
+        f.*(GetParam().campo) = valor;
+        const CampoFaltando c = CampoObrigatorioFaltando(f);
+        EXPECT_EQ(c.campo, GetParam().esperado) << '"' << valor.toStdString() << '"';
+        EXPECT_EQ(c.mensagem, QString::fromUtf8(GetParam().mensagem));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cadastro, ObrigatoriosTeste,

@@ -43,6 +43,15 @@ inline void InsereLinha(Ambiente& a, const LinhaConta& l)
     QVERIFY2(q.exec(), qPrintable(q.error()));
 }
 
+// A provisioned device with the catalogue and a working order of one line.
+inline void PedidoComUmaLinha(Ambiente& a)
+{
+    a.Provisiona();
+    a.Catalogo();
+    a.PedidoEmEdicao();
+    InsereLinha(a, { "123", "123-CAMISETA", 2, 25.5, {}, {}, {}, {}, {} });
+}
+
 // Starts the main screen and shows the order items page for a user of `tipoUsuario` (0 back
 // office, 1 representative) in edition `edicao`.
 inline TFormPrincipal& AbrePaginaPedido(Ambiente& a, QChar edicao, int tipoUsuario)

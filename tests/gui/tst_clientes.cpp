@@ -1,13 +1,14 @@
 // Customer search, customer registration (with the company-data lookup against the real
 // vendor-site stand-in) and the header's pick lists, driven as the user drives them.
 
+#include "common/Clock.h"
 #include "customers/ui/UPesquisaCliente.h"
 #include "customers/ui/UPesquisaListas.h"
 #include "customers/ui/uIncluiCliente.h"
-#include "common/Clock.h"
 #include "pages/ui/PaginaCliente.h"
 #include "support/Ambiente.h"
 #include "support/HttpServidorTeste.h"
+#include "ui/AvisoVazio.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -343,6 +344,43 @@ private Q_SLOTS:
         QCOMPARE(*alvo, codigo);
         QCOMPARE(box->text(), esperado.first());
         QVERIFY(a.msgs.registros.isEmpty());
+    }
+
+    // An empty search says so, in the words of each list.
+    void pesquisaSemResultadoDizQueNaoHa_data()
+    {
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("customers") << "EditClienteNome"
+                                   << "Nenhum cliente encontrado.";
+        QTest::newRow("representatives") << "EdtRepresentante"
+                                         << "Nenhum representante encontrado.";
+        QTest::newRow("carriers") << "EdtTransportadora"
+                                  << "Nenhuma transportadora encontrada.";
+        QTest::newRow("payment terms") << "EdtPrazo"
+                                       << "Nenhum prazo de pagamento encontrado.";
+    }
+    void pesquisaSemResultadoDizQueNaoHa()
+    {
+        QFETCH(QString, caixa);
+        QFETCH(QString, aviso);
+        Ambiente a;
+        TFormPrincipal& f = AbreCabecalho(a);
+        auto* box = f.TabItemCliente->findChild<QLineEdit*>(caixa);
+        QVERIFY(box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        TTelaPesquisa* t = Aberta<TTelaPesquisa>(f);
+        QVERIFY(t);
+        QVERIFY2(!t->LabelNenhum->isVisible(), "the opening search found rows");
+        Digita(t, QStringLiteral("XQZW"));
+        QCOMPARE(t->Modelo->rowCount(), 0);
+        QVERIFY(t->LabelNenhum->isVisible());
+        QCOMPARE(t->LabelNenhum->text(), aviso);
+        t->EditCliente->clear();
+        QTRY_VERIFY(!t->TimerPesquisaCliente->isActive());
+        QVERIFY(t->Modelo->rowCount() > 0);
+        QVERIFY(!t->LabelNenhum->isVisible());
+        t->reject();
     }
 
     // ---------------------------------------------------------------- registration

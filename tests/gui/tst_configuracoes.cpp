@@ -2,6 +2,8 @@
 
 #include "common/Clock.h"
 #include "pages/ui/PaginaConfig.h"
+#include "remote/ConexaoCentral.h"
+#include "remote/MiddlewareRoteiro.h"
 #include "store/CodigoTecnico.h"
 #include "support/Ambiente.h"
 #include "ui/uComponentes.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vendas;
 using namespace vendas::teste;
@@ -206,6 +209,49 @@ private Q_SLOTS:
         QCOMPARE(a.Valor(QStringLiteral("select exibe_foto_produto from configuracoes")).toInt(), 0);
         QTest::mouseClick(chave, Qt::LeftButton);
         QCOMPARE(a.Valor(QStringLiteral("select exibe_foto_produto from configuracoes")).toInt(), 1);
+    }
+
+    // The directory's company name and branch description fill "Local" and "Base"; confirming
+    // the page stores them.
+    void nomeEDescricaoDoDiretorio()
+    {
+        MiddlewareRoteiro mw;
+        QVERIFY(mw.ativo());
+        mw.Padrao(Tabela(TabelaTexto({ "empresa", "filial", "descricao", "ip", "arquivo", "porta", "fiscal",
+                                         "ip_local", "nome", "path_fotos", "path_fotos_local" },
+            { { "12", "1", "LOJA 1", "127.0.0.1", "/dados/n.fdb", "3050", "N", "", "TALVORA CONFECÇÕES DEMO",
+                "", "" } })));
+        Ambiente a;
+        a.dm.cfg.hostCentral = a.dm.IP_SERVIDOR = QStringLiteral("127.0.0.1");
+        a.dm.cfg.portaMiddleware = mw.porta();
+        a.dm.cfg.protocolo = QStringLiteral("http");
+        a.dm.cfg.usuarioMiddleware = kUsuarioHttp;
+        a.dm.cfg.senhaMiddleware = kSenhaHttp;
+        a.dm.cfg.segredoToken = kSegredoRoteiro;
+        a.dm.cfg.fraseCifra = kFraseRoteiro;
+        auto servidor = std::make_unique<ServidorMiddleware>(a.dm);
+        servidor->gateway.pausa = [](int) {};
+        a.dm.servidor = std::move(servidor);
+        a.Provisiona(12);
+        a.Sql(QStringLiteral("update configuracoes set nome = 'NOME ANTIGO', descricao = 'ANTIGA'"));
+        a.Inicia();
+        QVERIFY2(!a.F().Offline(), "the directory answered");
+        a.Clica("SpeedButtonConfig");
+        PaginaConfig* p = a.F().TabItemConfig;
+        QTest::keyClicks(p->EdtSenha, Codigo());
+        QVERIFY(p->LayoutConfigServidor->isVisible());
+        QCOMPARE(p->EdtLocal->text(), QStringLiteral("TALVORA CONFECÇÕES DEMO"));
+        QCOMPARE(p->EdtBase->text(), QStringLiteral("LOJA 1"));
+        a.Clica("BtnConfigConfirmar");
+        QCOMPARE(a.Valor(QStringLiteral("select nome || '|' || descricao from configuracoes")).toString(),
+            QStringLiteral("TALVORA CONFECÇÕES DEMO|LOJA 1"));
+    }
+
+    void botaoDoSuporteEmDuasLinhas()
+    {
+        Ambiente a;
+        a.Inicia();
+        QCOMPARE(a.F().TabItemConfig->ButtonSuporte->text(), QStringLiteral("Enviar Base\nSuporte"));
     }
 
     void marcadorOfflineSemServidor()

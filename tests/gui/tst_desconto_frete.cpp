@@ -190,6 +190,27 @@ private Q_SLOTS:
         QVERIFY(a.msgs.Textos().isEmpty());
     }
 
+    // Tab out of the freight box (towards the buttons) recomputes the totals, as Enter does.
+    void tabNoFreteRecalcula()
+    {
+        Ambiente a;
+        PedidoDeValor(a, 100, QVariant(50));
+        AbrePaginaPedido(a, u'N', 0);
+        auto* s = AbreFolha<TDesconto_Frete>(a, "BtnDescontoeFrete");
+        QVERIFY(s);
+        Digita(s->EditFrete, QStringLiteral("12,5"));
+        QCOMPARE(s->LabelTotal->text(), QStringLiteral("100,00"));
+        QTest::keyClick(s->EditFrete, Qt::Key_Tab);
+        QVERIFY(!s->EditFrete->hasFocus());
+        QCOMPARE(s->EditFrete->text(), QStringLiteral("12,50"));
+        QCOMPARE(s->LabelTotal->text(), QStringLiteral("112,50"));
+        // Straight onto "Confirmar" by the keyboard: recomputed as well.
+        Digita(s->EditFrete, QStringLiteral("7"));
+        s->BtnConfirmar->setFocus(Qt::TabFocusReason);
+        QCOMPARE(s->LabelTotal->text(), QStringLiteral("107,00"));
+        QVERIFY(a.msgs.Textos().isEmpty());
+    }
+
     void valorIlegivelNaoGrava()
     {
         Ambiente a;

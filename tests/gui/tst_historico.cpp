@@ -7,8 +7,12 @@
 #include "lookups/ui/UPesquisaPedido.h"
 #include "lookups/ui/UPesquisa_Pedido_local.h"
 #include "support/Ambiente.h"
+#include "support/VerificaLayout.h"
+#include "ui/uEstilo.h"
 #include "ui/MultiDetailAppearanceU.h"
+#include "upload/RecusaEnvio.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QListView>
@@ -89,6 +93,9 @@ struct Relogio {
 class TstHistorico : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The app's style and scrolling rules, as main() installs them.
+    void initTestCase() { Estilo::Aplica(*qApp); }
+
     void listaTotaisEReciboDoPedidoNaoEnviado();
     void botoesDoReciboPorStatus_data();
     void botoesDoReciboPorStatus();
@@ -97,6 +104,9 @@ private Q_SLOTS:
     void excluirApagaPedidoNaoEnviado();
     void abertoParaUmPedidoSalvo();
     void consultaOnlineSemBackOfficeAvisaSemTravar();
+    void motivoDoPedidoNaoEnviado_data();
+    void motivoDoPedidoNaoEnviado();
+    void consultaSemPedidosDizQueNaoHa();
 };
 
 void TstHistorico::listaTotaisEReciboDoPedidoNaoEnviado()
@@ -231,7 +241,8 @@ void TstHistorico::abertoParaUmPedidoSalvo()
     QVERIFY(h);
     QCOMPARE(h->TabControl1->currentWidget(), h->TabItemRecibo);
     QCOMPARE(h->vpedido_id, 1);
-    QVERIFY(h->BtnFechar->isVisible() && !h->BtnVoltar->isVisible());
+    // Both ways out: "Fechar", and "Voltar" where it always is.
+    QVERIFY(h->BtnFechar->isVisible() && h->BtnVoltar->isVisible());
     QVERIFY(!a.F().estado.Compartilhar);
     h->BtnFechar->click();
     QTRY_VERIFY(!a.F().findChild<TPesquisa_Pedido_local*>());
@@ -277,6 +288,100 @@ void TstHistorico::consultaOnlineSemBackOfficeAvisaSemTravar()
         QStringLiteral("3 UN x R$ 10,50"));
     o->BtnVoltar->click();
     QCOMPARE(o->TabControl1->currentWidget(), o->TabItemLista);
+}
+
+void TstHistorico::motivoDoPedidoNaoEnviado_data()
+{
+    QTest::addColumn<int>("pedido");
+    QTest::addColumn<QString>("preparo"); // what the last synchronisation left
+    QTest::addColumn<QString>("lista"); // start of the list row
+    QTest::addColumn<QString>("motivo"); // empty: none shown
+    QTest::newRow("customer not registered -> waits for its registration")
+        << 4 << ""
+        << "A Enviar (aguarda o cliente)"
+        << "Aguardando o cadastro do cliente no servidor: o cliente vai na próxima atualização de dados, "
+           "e o pedido logo depois.";
+    QTest::newRow("customer refused by the back office -> waits, with the refusal")
+        << 4 << "cliente:CPF JÁ CADASTRADO EM OUTRO CLIENTE."
+        << "A Enviar (aguarda o cliente)"
+        << "Aguardando o cadastro do cliente no servidor, que o recusou: CPF JÁ CADASTRADO EM OUTRO "
+           "CLIENTE.";
+    QTest::newRow("order refused -> the last refusal") << 1 << "pedido:Incluir Pedido PRAZO 9 INEXISTENTE."
+                                                       << "A Enviar (recusado)"
+                                                       << "Recusado pelo servidor: Incluir Pedido PRAZO 9 "
+                                                          "INEXISTENTE.";
+    QTest::newRow("back office not reached -> no refusal, the next run")
+        << 1 << "pedido:Incluir Pedido Tente novamente, Timeout de conexão."
+        << "A Enviar  "
+        << "Aguardando a próxima atualização de dados para ser enviado.";
+    QTest::newRow("sent -> nothing to say") << 2 << "pedido:Incluir Pedido ANTIGO."
+                                            << "000042"
+                                            << "";
+}
+
+void TstHistorico::motivoDoPedidoNaoEnviado()
+{
+    QFETCH(int, pedido);
+    QFETCH(QString, preparo);
+    QFETCH(QString, lista);
+    QFETCH(QString, motivo);
+    Relogio r;
+    Ambiente a;
+    TresPedidos(a);
+    // A customer registered on the device only, with an order of its own.
+    a.Sql(QStringLiteral(
+        "insert into clientes (cliente_id, codigo, nome, cidade, uf, func_cadastro, mala_direta, status)"
+        " values (2, null, 'CLIENTE NOVO', 'X', 'SP', 1, 'N', 'I');"
+        "insert into pedidos (pedido_id, numero, data, valor, cod_cli, status, tipo) values"
+        " (4, null, '2024-03-15', 10, 2, 'I', 'P');"
+        "insert into pedidos_itens (pedido_id, cod_prod, tamanho, quant_ped, preco, autoinc_tam)"
+        " select 4, cod_prod, tamanho, 1, 10, 1 from pedidos_itens where pedido_id = 1"));
+    if (preparo.startsWith(QLatin1String("cliente:")))
+        RegistraRecusaCliente(a.Banco(), 2, preparo.mid(8));
+    else if (preparo.startsWith(QLatin1String("pedido:")))
+        RegistraRecusaPedido(a.Banco(), pedido, preparo.mid(7));
+    a.Inicia();
+    auto* h = AbreHistorico(a);
+    QVERIFY(h);
+    Consulta(h, QDate(2024, 3, 15), QDate(2024, 3, 15));
+    int linha = -1;
+    for (int i = 0; i < h->ListView1->model()->rowCount(); ++i)
+        if (h->ListView1->model()->index(i, 0).data(Qt::UserRole).toInt() == pedido)
+            linha = i;
+    QVERIFY(linha >= 0);
+    const QString texto = h->ListView1->model()->index(linha, 0).data().toString();
+    QVERIFY2(texto.startsWith(lista), qPrintable(texto));
+    h->ListView1ItemClick(linha);
+    QCOMPARE(h->LabelMotivo->isVisible(), !motivo.isEmpty());
+    if (!motivo.isEmpty())
+        QCOMPARE(h->LabelMotivo->text(), motivo);
+    // The reason reads whole on a 360-pixel phone.
+    a.F().resize(360, 640);
+    h->resize(360, 640);
+    QApplication::processEvents();
+    const QStringList problemas = ProblemasDeLayout(*h, ExcecoesPadrao());
+    for (const QString& p : problemas)
+        qWarning("%s", qPrintable(p));
+    QVERIFY(problemas.isEmpty());
+}
+
+void TstHistorico::consultaSemPedidosDizQueNaoHa()
+{
+    Relogio r;
+    Ambiente a;
+    TresPedidos(a);
+    a.Inicia();
+    auto* h = AbreHistorico(a);
+    QVERIFY(h);
+    auto* nenhum = h->findChild<QLabel*>(QStringLiteral("LabelNenhum"));
+    QVERIFY(nenhum);
+    QVERIFY2(!nenhum->isVisible(), "nothing said before a search");
+    Consulta(h, QDate(2024, 1, 1), QDate(2024, 1, 31));
+    QCOMPARE(h->ListView1->model()->rowCount(), 0);
+    QVERIFY(nenhum->isVisible());
+    QCOMPARE(nenhum->text(), QStringLiteral("Nenhum pedido encontrado no período."));
+    Consulta(h, QDate(2024, 3, 15), QDate(2024, 3, 15));
+    QVERIFY(!nenhum->isVisible());
 }
 
 QTEST_MAIN(TstHistorico)

@@ -13,6 +13,7 @@
 #include "support/TelasApp.h"
 #include "support/VerificaLayout.h"
 #include "ui/Loading.h"
+#include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
 #include "ui/uMensagens.h"
@@ -23,11 +24,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -99,6 +103,19 @@ bool Centrado(const QWidget* w, const QWidget* janela)
     return ok;
 }
 
+// The app's rows, each given the height of a one-line row whatever its texts need.
+class LinhaDeAlturaFixa : public TMultiDetailItemAppearance {
+public:
+    explicit LinhaDeAlturaFixa(QObject* pai)
+        : TMultiDetailItemAppearance(Modo::Normal, pai)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return QSize(0, AlturaLinha);
+    }
+};
+
 } // namespace
 
 class TstLayout : public QObject {
@@ -137,7 +154,6 @@ private Q_SLOTS:
     void verificacaoApontaCadaControle()
     {
         QWidget tela;
-        tela.resize(360, 400);
         auto poe = [&](QWidget* w, const char* nome, const QRect& r) {
             w->setParent(&tela);
             w->setObjectName(QString::fromLatin1(nome));
@@ -170,6 +186,52 @@ private Q_SLOTS:
         fundo->setObjectName(QStringLiteral("BotaoNoFimDaCaixa"));
         fundo->setGeometry(10, 340, 120, 48);
         caixa->setWidget(conteudo);
+        // A caption under an icon that fits the button's width but not the room inside its padding.
+        auto* barra = new QToolButton;
+        barra->setText(QStringLiteral("Compartilhar"));
+        barra->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        barra->setStyleSheet(QStringLiteral("padding: 10px;"));
+        poe(barra, "BotaoDeBarraEstreito",
+            QRect(10, 850, barra->fontMetrics().horizontalAdvance(barra->text()) + 4, 72));
+        // A bar of buttons that does not scroll up and down, shorter than its buttons.
+        auto* baixa = new QScrollArea;
+        baixa->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        poe(baixa, "BarraBaixa", QRect(10, 360, 300, 50));
+        auto* fileira = new QWidget;
+        fileira->resize(300, 80);
+        auto* cortado = new QPushButton(QStringLiteral("Sair"), fileira);
+        cortado->setObjectName(QStringLiteral("BotaoAbaixoDaBarra"));
+        cortado->setGeometry(10, 20, 100, 48);
+        baixa->setWidget(fileira);
+        // A scroll box that does not follow a drag.
+        auto* parada = new QScrollArea;
+        // Kinetic scrolling reaches every scroll box as it is shown: this one is marked as having
+        // had it, and goes without.
+        parada->viewport()->setProperty("rolagemCinetica", true);
+        poe(parada, "CaixaSemArrasto", QRect(10, 420, 300, 40));
+        // Lists: one-line rows that do not wrap a long name, the app's rows (which wrap), and the
+        // app's rows forced to the height of a short one.
+        const QString longo = QStringLiteral("123-CAMISETA BASICA GOLA CARECA MANGA CURTA ALGODAO PENTEADO");
+        auto* curta = new QListWidget;
+        curta->addItem(longo);
+        poe(curta, "ListaQueCorta", QRect(10, 470, 200, 50));
+        QStandardItemModel modelo;
+        modelo.appendRow(new QStandardItem(QStringLiteral("800-GRAVATA")));
+        auto* longa = new QStandardItem(longo);
+        longa->setData(QStringLiteral("ENTREGAR NA LOJA DO CENTRO"), TMultiDetailItemAppearance::Detail1);
+        longa->setData(QStringLiteral("AZUL ROYAL M"), TMultiDetailItemAppearance::Detail2);
+        longa->setData(QStringLiteral("R$ 25,50 x 2,5 = R$ 63,75"), TMultiDetailItemAppearance::Detail3);
+        modelo.appendRow(longa);
+        auto* quebra = new QListView;
+        quebra->setModel(&modelo);
+        quebra->setItemDelegate(
+            new TMultiDetailItemAppearance(TMultiDetailItemAppearance::Modo::Normal, quebra));
+        poe(quebra, "ListaQueQuebra", QRect(10, 530, 340, 150));
+        auto* apertada = new QListView;
+        apertada->setModel(&modelo);
+        apertada->setItemDelegate(new LinhaDeAlturaFixa(apertada));
+        poe(apertada, "ListaApertada", QRect(10, 690, 340, 150));
+        tela.resize(360, 940);
         tela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tela));
 
@@ -178,12 +240,14 @@ private Q_SLOTS:
             return std::any_of(p.cbegin(), p.cend(), [&](const QString& l) { return l.startsWith(inicio); });
         };
         const char* esperados[] = { "RotuloEspremido: Altura", "RotuloLargo: Texto", "BotaoEstreito: Texto",
-            "BotaoMiudo: Toque", "RadioPequeno: Toque", "BotaoForaDaTela: Cortado", "ListaEstreita: Texto" };
+            "BotaoMiudo: Toque", "RadioPequeno: Toque", "BotaoForaDaTela: Cortado", "ListaEstreita: Texto",
+            "BotaoDeBarraEstreito: Texto", "BotaoAbaixoDaBarra: Cortado", "CaixaSemArrasto: Rolagem",
+            "ListaQueCorta: Linha", "ListaApertada: Linha: linha 1" };
         for (const char* e : esperados)
             QVERIFY2(tem(QString::fromLatin1(e)),
                 qPrintable(e + QStringLiteral(" em:\n") + p.join(QLatin1Char('\n'))));
-        for (const char* bom :
-            { "BotaoBom", "RadioBom", "NomeElidido", "RotuloEscondido", "BotaoNoFimDaCaixa" })
+        for (const char* bom : { "BotaoBom", "RadioBom", "NomeElidido", "RotuloEscondido",
+                 "BotaoNoFimDaCaixa", "CaixaRolavel", "ListaQueQuebra", "ListaApertada: Linha: linha 0" })
             QVERIFY2(!tem(QString::fromLatin1(bom)), qPrintable(p.join(QLatin1Char('\n'))));
 
         // An exception lifts its own rule for its own control, nothing else.
@@ -241,12 +305,7 @@ private Q_SLOTS:
         QVERIFY(p.at(1).startsWith(QLatin1String("390x844 Janela: ")));
     }
 
-    void cabecalhoRolaSemEspremer_data()
-    {
-        QTest::addColumn<QSize>("tamanho");
-        for (const QSize& t : TamanhosDeTela())
-            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(t.width()).arg(t.height()))) << t;
-    }
+    void cabecalhoRolaSemEspremer_data() { TabelaDeTamanhos(); }
 
     // The header's boxes keep their natural height and the form scrolls, with 500 px of room
     // below the box's height, and with the keyboard's height once it shows, at any size.
@@ -295,10 +354,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, tamanho);
         Ambiente a;
-        a.Provisiona();
-        a.Catalogo();
-        a.PedidoEmEdicao();
-        InsereLinha(a, { "123", "123-CAMISETA", 2, 25.5, {}, {}, {}, {}, {} });
+        PedidoComUmaLinha(a);
         // Opened at the default size, then the window takes the screen's size (as a phone does
         // with the window it is given) while the page is shown.
         TFormPrincipal& f = IniciaNoTamanho(a, QSize(420, 800));
@@ -355,10 +411,7 @@ private Q_SLOTS:
     void formulariosLegiveisNaTelaLarga()
     {
         Ambiente a;
-        a.Provisiona();
-        a.Catalogo();
-        a.PedidoEmEdicao();
-        InsereLinha(a, { "123", "123-CAMISETA", 2, 25.5, {}, {}, {}, {}, {} });
+        PedidoComUmaLinha(a);
         TFormPrincipal& f = IniciaNoTamanho(a, QSize(1280, 800));
         for (QWidget* w :
             std::initializer_list<QWidget*> { f.TabItemLogin->EditUsuario, f.TabItemLogin->BtnLogin }) {
@@ -416,10 +469,12 @@ private Q_SLOTS:
         QApplication::processEvents();
         QCOMPARE(f.TabItemLogin->EditSenha->palette().color(QPalette::PlaceholderText), Estilo::CorDica());
 
+        // A bar too narrow for its tiles scrolls and shows its indicator.
+        f.TabItemMenu->HorzScrollBoxMenu->setFixedWidth(200);
         f.MudaPagina(P::Menu);
         QApplication::processEvents();
         QScrollBar* barra = f.TabItemMenu->HorzScrollBoxMenu->horizontalScrollBar();
-        QVERIFY(barra->isVisible() && barra->maximum() > 0); // more tiles than the screen holds
+        QTRY_VERIFY(barra->isVisible() && barra->maximum() > 0);
         const QImage img = f.grab().toImage();
         const QRect r = Em(barra, &f);
         const int y = r.center().y();

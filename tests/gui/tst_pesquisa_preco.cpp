@@ -84,6 +84,18 @@ class TstPesquisaPreco : public QObject {
 private Q_SLOTS:
     void cleanup() { Clock::reset(); }
 
+    // A scanner types the code and Enter: the lookup runs and the screen stays open.
+    void enterDoLeitorBuscaSemFecharATela()
+    {
+        Tela t;
+        t.t->EditProduto->setFocus();
+        QTest::keyClicks(t.t->EditProduto, QStringLiteral("123"));
+        QTest::keyClick(t.t->EditProduto, Qt::Key_Return);
+        QTRY_COMPARE(t.t->dbtext1->text(), QStringLiteral("CAMISETA BASICA"));
+        QVERIFY(t.t->isVisible());
+        QCOMPARE(t.t->result(), 0);
+    }
+
     void buscaPreco_data()
     {
         QTest::addColumn<QString>("codigo");

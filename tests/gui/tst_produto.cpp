@@ -13,11 +13,13 @@
 #include "support/CatalogoPequeno.h"
 #include "support/HttpServidorTeste.h"
 #include "support/JpegsTeste.h"
+#include "ui/AvisoVazio.h"
 #include "ui/Fotos.h"
 #include "ui/uComponentes.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
@@ -132,6 +134,26 @@ private Q_SLOTS:
             QCOMPARE(t.busca()->text(), digitado); // the key was consumed, the box kept its text
         }
         QVERIFY(t.a.msgs.registros.isEmpty());
+    }
+
+    void pesquisaSemResultadoDizQueNaoHa()
+    {
+        Tela t;
+        QLabel* nenhum = t.f->TabItemProduto->LabelNenhumProduto;
+        QVERIFY(!nenhum->isVisible());
+        QVERIFY(t.pesquisa(QStringLiteral("ZZQQ NADA")));
+        QCOMPARE(t.lista()->rowCount(), 0);
+        QVERIFY(nenhum->isVisible());
+        QCOMPARE(nenhum->text(), QStringLiteral("Nenhum produto encontrado."));
+        QVERIFY(t.pesquisa(QStringLiteral("123")));
+        QVERIFY(t.lista()->rowCount() > 0);
+        QVERIFY(!nenhum->isVisible());
+        // The box emptied: no search, nothing to say.
+        QVERIFY(t.pesquisa(QStringLiteral("ZZQQ")));
+        t.busca()->selectAll();
+        QTest::keyClick(t.busca(), Qt::Key_Delete);
+        QTRY_VERIFY(!t.f->TimerPesquisa->isActive());
+        QVERIFY(!nenhum->isVisible());
     }
 
     void enterAntesDaPesquisaLeComoLeitura()

@@ -6,6 +6,8 @@
 
 #include "order/OrderFixture.h"
 #include "order/Pedido.h"
+#include "sync/NegacaoReserva.h"
+#include "upload/RecusaEnvio.h"
 
 #include <gtest/gtest.h>
 
@@ -240,4 +242,90 @@ TEST_F(HistoricoLocal, ReaberturaCopiaCabecalhoEUmaLinhaPorCor)
 }
 
 } // namespace
+// Why an order waits, kept until it is sent: the back office's refusals are kept, a failure to
+// reach it is not one, and the customer's registration comes first.
+TEST_F(HistoricoLocal, MotivoDaEsperaAteOPedidoSerEnviado)
+{
+    const int pedido = Pedido(QStringLiteral("2024-03-15"), 10, QStringLiteral("U"), QVariant(),
+        { { QStringLiteral("cod_cli"), 123 } });
+    EXPECT_EQ(MotivoEspera(dm.db, pedido).tipo, EsperaEnvio::Tipo::Proxima);
+
+    RegistraRecusaPedido(
+        dm.db, pedido, QStringLiteral("Incluir Pedido Tente novamente, Timeout de conexão."));
+    RegistraRecusaPedido(
+        dm.db, pedido, QStringLiteral("Incluir Pedido Tente novamente, conexão Indisponível."));
+    EXPECT_EQ(MotivoEspera(dm.db, pedido).tipo, EsperaEnvio::Tipo::Proxima) << "not reached is no refusal";
+
+    RegistraRecusaPedido(dm.db, pedido, QStringLiteral("Incluir Pedido PRAZO 9 INEXISTENTE."));
+    EsperaEnvio e = MotivoEspera(dm.db, pedido);
+    EXPECT_EQ(e.tipo, EsperaEnvio::Tipo::Recusado);
+    EXPECT_EQ(e.Texto(), QStringLiteral("Recusado pelo servidor: Incluir Pedido PRAZO 9 INEXISTENTE."));
+    EXPECT_EQ(e.Marca(), QStringLiteral("recusado"));
+
+    // A refused reservation: the translated text is kept, and the order goes back to 'I'.
+    const QString negado
+        = QStringLiteral("Incluir Reserva Pedido 2 exception 1 PROC_NEGADO| %1| P1| M| 1| AZUL|"
+                         " At trigger 'BI_RESERVA_ESTOQUE'")
+              .arg(pedido);
+    const QString traduzido = TraduzNegacaoReserva(dm.db, negado);
+    e = MotivoEspera(dm.db, pedido);
+    EXPECT_EQ(e.tipo, EsperaEnvio::Tipo::Recusado);
+    EXPECT_EQ(e.recusa, traduzido);
+
+    // Sent: nothing to say, and the text is dropped at the end of the run.
+    Sql(dm.db,
+        QStringLiteral("UPDATE pedidos SET numero = 77, status = 'S', cod_cli = 123 WHERE pedido_id = :id"),
+        { { QStringLiteral("id"), pedido } });
+    EXPECT_EQ(MotivoEspera(dm.db, pedido).tipo, EsperaEnvio::Tipo::Nenhuma);
+    LimpaRecusasEnviadas(dm.db);
+    EXPECT_TRUE(dm.db.scalar(QStringLiteral("SELECT motivo_envio FROM pedidos")).isNull());
+}
+
+TEST_F(HistoricoLocal, PedidoDeClienteNovoAguardaOCadastro)
+{
+    Sql(dm.db,
+        QStringLiteral(
+            "INSERT INTO clientes (cliente_id, codigo, nome, cidade, uf, func_cadastro, mala_direta,"
+            " status) VALUES (3, NULL, 'CLIENTE NOVO', 'X', 'SP', 1, 'N', 'I')"));
+    const int pedido = Pedido(QStringLiteral("2024-03-15"), 10, QStringLiteral("I"), QVariant(),
+        { { QStringLiteral("cod_cli"), 3 } });
+    const int outro = Pedido(QStringLiteral("2024-03-15"), 10, QStringLiteral("I"), QVariant(),
+        { { QStringLiteral("cod_cli"), 1 } });
+    EsperaEnvio e = MotivoEspera(dm.db, pedido);
+    EXPECT_EQ(e.tipo, EsperaEnvio::Tipo::Cliente);
+    EXPECT_TRUE(e.recusa.isEmpty());
+    EXPECT_EQ(e.Marca(), QStringLiteral("aguarda o cliente"));
+
+    RegistraRecusaCliente(dm.db, 3, QStringLiteral("CPF JÁ CADASTRADO."));
+    e = MotivoEspera(dm.db, pedido);
+    EXPECT_EQ(e.tipo, EsperaEnvio::Tipo::Cliente);
+    EXPECT_EQ(e.Texto(),
+        QStringLiteral("Aguardando o cadastro do cliente no servidor, que o recusou: CPF JÁ CADASTRADO."));
+    EXPECT_EQ(MotivoEspera(dm.db, outro).tipo, EsperaEnvio::Tipo::Proxima) << "another customer's order";
+}
+
+TEST_F(HistoricoLocal, PedidosEnviadosNaRodadaComNumeroECliente)
+{
+    const int a = Pedido(QStringLiteral("2024-03-15"), 10, QStringLiteral("U"), QVariant(),
+        { { QStringLiteral("cod_cli"), 123 } });
+    const int b = Pedido(QStringLiteral("2024-03-15"), 10, QStringLiteral("U"), QVariant(),
+        { { QStringLiteral("cod_cli"), 123456789 }, { QStringLiteral("tipo"), QStringLiteral("V") } });
+    const int c = Pedido(QStringLiteral("2024-03-15"), 10, QStringLiteral("U"));
+    Pedido(QStringLiteral("2024-03-14"), 10, QStringLiteral("S"), 40); // sent before
+    const QVector<int> antes = IdsSemNumero(dm.db);
+    EXPECT_EQ(antes, (QVector<int> { a, b, c }));
+    // The run numbers two of them; the third stays.
+    Sql(dm.db,
+        QStringLiteral(
+            "UPDATE pedidos SET numero = pedido_id + 500, status = 'S' WHERE pedido_id IN (:a, :b)"),
+        { { QStringLiteral("a"), a }, { QStringLiteral("b"), b } });
+    const QVector<PedidoEnviado> enviados = PedidosEnviados(dm.db, antes);
+    ASSERT_EQ(enviados.size(), 2);
+    EXPECT_EQ(enviados[0].id_pedido, a);
+    EXPECT_EQ(enviados[0].Titulo(), QStringLiteral("Pedido %1").arg(a + 500, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(enviados[0].cliente, QStringLiteral("00000123-LOJA DA ANA"));
+    EXPECT_EQ(enviados[1].Titulo(), QStringLiteral("Orc.Venda %1").arg(b + 500, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(enviados[1].cliente, QStringLiteral("123456789-MAGAZINE GRANDE"));
+}
+
 } // namespace vendas::teste_pedido

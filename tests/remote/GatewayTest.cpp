@@ -188,6 +188,42 @@ TEST_F(GatewayTest, SessaoExpiradaRepeteAte3VezesCom400ms)
 
 enum class Alvo { Roteiro, Mudo, PortaFechada, SemResposta, HostDesconhecido };
 
+// The peer a transport case talks to, kept alive for the case.
+struct AlvoDoCaso {
+    std::unique_ptr<ServidorMudo> mudo;
+    std::unique_ptr<PortaFechada> fechada;
+    std::unique_ptr<PortaSemResposta> semResposta;
+
+    // Points `g` at `alvo` (the scripted middleware answers `resposta`). False when this system
+    // cannot make the peer (a listen queue that accepts connections whatever its size).
+    bool Prepara(Alvo alvo, const RespostaRoteiro& resposta, MiddlewareRoteiro& mw, GatewayMiddleware& g)
+    {
+        switch (alvo) {
+        case Alvo::Roteiro:
+            mw.Padrao(resposta);
+            break;
+        case Alvo::Mudo:
+            mudo = std::make_unique<ServidorMudo>();
+            Aponta(g, QStringLiteral("127.0.0.1"), mudo->porta());
+            break;
+        case Alvo::PortaFechada:
+            fechada = std::make_unique<PortaFechada>();
+            Aponta(g, QStringLiteral("127.0.0.1"), fechada->porta());
+            break;
+        case Alvo::SemResposta:
+            semResposta = std::make_unique<PortaSemResposta>();
+            if (!semResposta->funciona())
+                return false;
+            Aponta(g, QStringLiteral("127.0.0.1"), semResposta->porta());
+            break;
+        case Alvo::HostDesconhecido:
+            Aponta(g, QStringLiteral("host-inexistente.invalid"), 80);
+            break;
+        }
+        return true;
+    }
+};
+
 struct CasoTransporte {
     const char* nome;
     Alvo alvo;
@@ -220,31 +256,9 @@ class TabelaTransporteTest : public GatewayTest, public ::testing::WithParamInte
 TEST_P(TabelaTransporteTest, MensagemEPausas)
 {
     const CasoTransporte& c = GetParam();
-    std::unique_ptr<ServidorMudo> mudo;
-    std::unique_ptr<PortaFechada> fechada;
-    std::unique_ptr<PortaSemResposta> semResposta;
-    switch (c.alvo) {
-    case Alvo::Roteiro:
-        mw.Padrao(c.resposta);
-        break;
-    case Alvo::Mudo:
-        mudo = std::make_unique<ServidorMudo>();
-        Aponta(g, QStringLiteral("127.0.0.1"), mudo->porta());
-        break;
-    case Alvo::PortaFechada:
-        fechada = std::make_unique<PortaFechada>();
-        Aponta(g, QStringLiteral("127.0.0.1"), fechada->porta());
-        break;
-    case Alvo::SemResposta:
-        semResposta = std::make_unique<PortaSemResposta>();
-        if (!semResposta->funciona())
-            GTEST_SKIP() << "este sistema aceita conexões com a fila cheia";
-        Aponta(g, QStringLiteral("127.0.0.1"), semResposta->porta());
-        break;
-    case Alvo::HostDesconhecido:
-        Aponta(g, QStringLiteral("host-inexistente.invalid"), 80);
-        break;
-    }
+    AlvoDoCaso alvo;
+    if (!alvo.Prepara(c.alvo, c.resposta, mw, g))
+        GTEST_SKIP() << "este sistema aceita conexões com a fila cheia";
     TabelaResultado t;
     QString msg;
     EXPECT_FALSE(Select(&t, &msg, QStringLiteral("select 1 from rdb$database"), 400, 400));
@@ -294,7 +308,50 @@ INSTANTIATE_TEST_SUITE_P(Linhas, TabelaTransporteTest,
             QStringLiteral("Serviço não encontrado no servidor (HTTP 404)."), {},
             QStringLiteral("Serviço não encontrado no servidor (HTTP 404)."), {} }));
 
-TEST_F(GatewayTest, EscritaFalsaOuComMensagemEMensagemSemTraducao)
+// A busy middleware (503 with Retry-After, nothing ran) is asked again after growing pauses,
+// within the call's read time-out; what stays busy then follows the rules above (row 2).
+TEST_F(GatewayTest, OcupadoRepeteComPausasCrescentesEDepoisSegueAsRegras)
+{
+    const RespostaRoteiro ocupado { 503, Mensagem("Timeout: servidor ocupado; tente novamente.").corpo, 0,
+        "application/json", { { "Retry-After", "1" } } };
+    const RespostaRoteiro ocupadoTexto { 503, "servidor ocupado", 0,
+        "text/plain" }; // a balancer's, no Retry-After
+    const RespostaRoteiro tabela = Tabela(TabelaTexto({ "X" }, { { "1" } }));
+    TabelaResultado t;
+    QString msg;
+
+    mw.Roteiro({ ocupado, ocupado, tabela });
+    EXPECT_TRUE(Select(&t, &msg));
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(pausas, (std::vector<int> { 1000, 1000 }));
+    EXPECT_EQ(mw.Chamadas().size(), 3u);
+
+    pausas.clear();
+    mw.Padrao(ocupado);
+    EXPECT_FALSE(Select(&t, &msg, QStringLiteral("select 1 from rdb$database"), 8000, 8000));
+    EXPECT_EQ(msg, QStringLiteral("Tente novamente, Timeout de conexão.")) << "row 2, as before";
+    EXPECT_EQ(pausas, (std::vector<int> { 1000, 1000, 2000 }));
+    EXPECT_EQ(mw.Chamadas().size(), 3u + 4u) << "the first call and three repetitions";
+
+    // A pause that would pass the read time-out is not made.
+    pausas.clear();
+    EXPECT_FALSE(Select(&t, &msg, QStringLiteral("select 1 from rdb$database"), 1500, 1500));
+    EXPECT_EQ(pausas, std::vector<int> { 1000 });
+
+    // Writes too (nothing ran), and the directory read.
+    pausas.clear();
+    mw.Roteiro({ ocupadoTexto, Execucao(true) });
+    EXPECT_TRUE(g.consome_f_execute2(&msg, QStringLiteral("update pedido set status = 2 where numero = 1"),
+        kHostFb, "3050", kArquivoFb, "SYSDBA", "senha-fb", 5000))
+        << msg.toStdString();
+    EXPECT_EQ(pausas, std::vector<int> { 500 });
+    pausas.clear();
+    mw.Roteiro({ ocupado, tabela });
+    EXPECT_TRUE(Diretorio(&t, &msg));
+    EXPECT_EQ(pausas, std::vector<int> { 1000 });
+}
+
+TEST_F(GatewayTest, EscritaFalsaOuComMensagemDaAMensagemDoBanco)
 {
     const QString negado = QStringLiteral(
         "exception 1\nPROC_NEGADO| 1| 10000| M| 1| BRANCO|\nAt trigger 'BI_RESERVA_ESTOQUE'");
@@ -307,21 +364,63 @@ TEST_F(GatewayTest, EscritaFalsaOuComMensagemEMensagemSemTraducao)
     EXPECT_TRUE(exec());
     EXPECT_EQ(msg, QString());
     EXPECT_FALSE(exec());
-    EXPECT_EQ(msg, negado);
+    EXPECT_EQ(msg, negado) << "no row of the table matches the back office's own text";
     EXPECT_FALSE(exec()) << "false from the middleware is a failure, even without a message";
     const auto chamadas = mw.Chamadas();
     ASSERT_EQ(chamadas.size(), 3u);
     EXPECT_EQ(chamadas[0].metodo, QStringLiteral("f_execute2"));
     EXPECT_EQ(chamadas[0].argumentos[7], QStringLiteral("5000"));
-
-    // A transport failure keeps its own text (the table is not applied to writes).
-    PortaFechada fechada;
-    Aponta(g, QStringLiteral("127.0.0.1"), fechada.porta());
-    EXPECT_FALSE(exec());
-    EXPECT_TRUE(msg.startsWith(QStringLiteral("Unable to resolve or reach the server: ")))
-        << msg.toStdString();
-    EXPECT_TRUE(pausas.empty());
 }
+
+// A write's failure passes through the same transport table as a read's.
+struct CasoEscrita {
+    const char* nome;
+    Alvo alvo;
+    RespostaRoteiro resposta; // for Alvo::Roteiro
+    QString mensagem;
+    std::vector<int> pausas;
+};
+
+void PrintTo(const CasoEscrita& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class TransporteEscritaTest : public GatewayTest, public ::testing::WithParamInterface<CasoEscrita> { };
+
+TEST_P(TransporteEscritaTest, MensagemTraduzida)
+{
+    const CasoEscrita& c = GetParam();
+    AlvoDoCaso alvo;
+    if (!alvo.Prepara(c.alvo, c.resposta, mw, g))
+        GTEST_SKIP() << "este sistema aceita conexões com a fila cheia";
+    QString msg;
+    EXPECT_FALSE(g.consome_f_execute2(
+        &msg, QStringLiteral("update pedido set status = 2"), kHostFb, "3050", kArquivoFb, "u", "s", 400));
+    ConfereMensagem(msg, c.mensagem);
+    EXPECT_EQ(pausas, c.pausas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linhas, TransporteEscritaTest,
+    ::testing::Values(
+        CasoEscrita { "peer hangs up without an answer -> row 1", Alvo::Mudo, {}, kNaoExecutou, { 200 } },
+        CasoEscrita { "500 without the reply -> row 1", Alvo::Roteiro,
+            { 500, "Internal Server Error", 0, "text/plain" }, kNaoExecutou, { 200 } },
+        CasoEscrita { "answer slower than the time-out -> row 2", Alvo::Roteiro,
+            { 200, Execucao(true).corpo, 2500 }, kTimeout, {} },
+        CasoEscrita { "connection that never opens -> row 2", Alvo::SemResposta, {}, kTimeout, {} },
+        CasoEscrita { "unknown host name -> row 3", Alvo::HostDesconhecido, {}, kIndisponivel, {} },
+        CasoEscrita {
+            "connection refused (the middleware gone) -> row 3", Alvo::PortaFechada, {}, kIndisponivel, {} },
+        CasoEscrita { "message with (12002) -> row 4", Alvo::Roteiro,
+            Execucao(false, "Error receiving data: (12002) The operation timed out"), kTimeout, { 200 } },
+        CasoEscrita { "statement cancelled at its time-out -> row 2", Alvo::Roteiro,
+            Execucao(false, "Timeout: a instrução passou de 400 ms e foi cancelada."), kTimeout, {} },
+        CasoEscrita { "middleware busy (503) -> row 2", Alvo::Roteiro,
+            { 503, Execucao(false, "Servidor ocupado (Timeout na fila).").corpo }, kTimeout, {} },
+        CasoEscrita { "HTTP 401 -> no row, already in Portuguese", Alvo::Roteiro,
+            { 401, "Credenciais inválidas.", 0, "text/plain" },
+            QStringLiteral("Acesso ao servidor recusado (HTTP 401): Credenciais inválidas."), {} }));
 
 TEST_F(GatewayTest, ChamadasNuncaSeSobrepoem)
 {
@@ -435,7 +534,9 @@ TEST(GatewayTls, CertificadoNaoConfiavelERecusadoEAceitoComOArquivoDeCA)
             &t, &msg, "select 1 from rdb$database", kHostFb, "3050", kArquivoFb, "u", "s", 3000, 3000);
     };
     EXPECT_FALSE(select());
-    EXPECT_TRUE(msg.startsWith(QStringLiteral("Conexão segura recusada"))) << msg.toStdString();
+    EXPECT_EQ(msg,
+        QStringLiteral("Conexão segura recusada: o certificado do servidor não pôde ser verificado. "
+                       "Verifique a data e a hora do aparelho."));
 
     g.DSRestConnection1.arquivoCA = cert;
     g.desconecta();
@@ -496,9 +597,8 @@ TEST_P(QuedaTest, ConexaoDerrubadaNoMeioDaRespostaRepeteLeituraENaoEscrita)
         if (!escrita) {
             EXPECT_EQ(t.total(), 300);
         }
-    } else if (escrita) {
-        EXPECT_TRUE(msg.startsWith(QStringLiteral("Error receiving data: (12152)"))) << msg.toStdString();
     } else {
+        // A statement's failure, like a read's, goes through the transport table.
         EXPECT_EQ(msg, msg_gateway::NaoExecutou);
     }
 }
@@ -603,7 +703,8 @@ TEST_F(OperacoesTest, OpenFBQueSoDaTimeoutFazQuatroChamadas600msApartEExecFBTamb
     mw.Padrao(Execucao(false, "Timeout: a instrução passou de 5000 ms e foi cancelada."));
     const size_t antes = mw.Chamadas().size();
     EXPECT_FALSE(dm.ExecFB(&msg, QStringLiteral("update pedido set status = 2"), 5000));
-    EXPECT_EQ(msg, QStringLiteral("Timeout: a instrução passou de 5000 ms e foi cancelada."));
+    // Translated, and the translation still says "Timeout": the write is made four times too.
+    EXPECT_EQ(msg, QStringLiteral("Tente novamente, Timeout de conexão."));
     EXPECT_EQ(mw.Chamadas().size() - antes, 4u);
     EXPECT_EQ(pausas, (std::vector<int> { 600, 600, 600 }));
 }

@@ -126,6 +126,8 @@ void MiddlewareRoteiro::Atende(const httplib::Request& req, httplib::Response& r
             parada_.wait_for(trava, std::chrono::milliseconds(r.atrasoMs), [this] { return parando_; });
     }
     res.status = r.status;
+    for (const auto& [nome, valor] : r.cabecalhos)
+        res.set_header(nome.c_str(), valor);
     res.set_content(r.corpo.toStdString(), r.tipo.c_str());
     --simultaneas_;
 }

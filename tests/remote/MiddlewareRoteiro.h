@@ -15,6 +15,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vendas::teste {
@@ -40,6 +42,7 @@ struct RespostaRoteiro {
     QByteArray corpo;
     int atrasoMs = 0;
     std::string tipo = "application/json";
+    std::vector<std::pair<std::string, std::string>> cabecalhos {}; // extra headers of the answer
 };
 
 // Bodies in the JSON form.

@@ -9,8 +9,10 @@
 #include "sync/EmailSuporte.h"
 #include "sync/ProgressoSync.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -59,6 +61,23 @@ QString ValorIni(const QString& chave)
     return {};
 }
 
+// The status lines the e-mail step shows, in order.
+class StatusGravados : public AvisosSync {
+public:
+    void StatusMudou(const QString& status) override { lista << status; }
+    QStringList lista;
+};
+
+// No English text of the transport reaches the user.
+void SemIngles(const QString& erro)
+{
+    static const QRegularExpression ingles(
+        QStringLiteral(
+            "failed|couldn't|could not|denied|refused|timed out|timeout was|connection|server|error"),
+        QRegularExpression::CaseInsensitiveOption);
+    EXPECT_FALSE(ingles.match(erro).hasMatch()) << erro.toStdString();
+}
+
 const QString kPedidos
     = QStringLiteral("PEDIDO 000012 - CLIENTE 00000031-CONFECÇÕES JOÃO LTDA - R$ 1.234,50\r\n"
                      "PEDIDO 000013 - CLIENTE 00000032-MARIA D'ÁVILA - R$ 99,90");
@@ -74,11 +93,15 @@ TEST(Email, AvisoDePedidosNovosDeUmRepresentante)
     dm.estado.Dispositivo = QStringLiteral("TABLET01");
     dm.estado.IdDispositivo = QStringLiteral("A1B2C3");
     ProgressoSync p;
+    StatusGravados status;
+    p.DefineAvisos(&status);
     const int antes = MensagensRecebidas();
 
+    const QDateTime enviado = QDateTime::currentDateTime();
     erro = envia_email(dm, kPedidos, QStringLiteral("compras@empresa-teste.example"), p);
     ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
     EXPECT_EQ(p.Le().status, QString());
+    EXPECT_EQ(status.lista, (QStringList { "Conectando...", "Enviando...", "Desconectando...", "" }));
 
     const QList<QJsonObject> m = MensagensDesde(antes, 1);
     ASSERT_EQ(m.size(), 1);
@@ -90,6 +113,11 @@ TEST(Email, AvisoDePedidosNovosDeUmRepresentante)
     EXPECT_EQ(
         m[0]["envelope_para"].toArray().first().toString(), QStringLiteral("compras@empresa-teste.example"));
     EXPECT_EQ(m[0]["tipo"].toString(), QStringLiteral("text/plain"));
+    // The Date header, as Python's RFC 5322 reader takes it: the sending time with this zone.
+    const QDateTime data = QDateTime::fromString(m[0]["data"].toString(), Qt::ISODate);
+    ASSERT_TRUE(data.isValid()) << "Date: " << m[0]["data_bruta"].toString().toStdString();
+    EXPECT_LE(qAbs(data.secsTo(enviado)), 120) << m[0]["data_bruta"].toString().toStdString();
+    EXPECT_EQ(data.offsetFromUtc(), enviado.offsetFromUtc());
     EXPECT_EQ(m[0]["corpo"].toString().toStdString(),
         (QStringLiteral("Novos pedidos incluidos do Representante ANA\r\n \r\n") + kPedidos
             + QStringLiteral("\r\n \r\nDISPOSITIVO: TABLET01\r\nIMEI DISPOSITIVO: A1B2C3\r\n \r\n"))
@@ -101,6 +129,8 @@ struct FalhaEmailCaso {
     const char* chave;
     const char* valor;
     const char* inicio; // the error starts with it
+    const char* motivo; // and says what went wrong
+    const char* status; // the status lines shown, joined by "|"
 };
 
 class FalhaDoEmail : public ::testing::TestWithParam<FalhaEmailCaso> { };
@@ -114,24 +144,32 @@ TEST_P(FalhaDoEmail, DaAMensagemCertaENaoEntregaNada)
         << erro.toStdString();
     dm.estado.AtendenteNome = QStringLiteral("DEMO");
     ProgressoSync p;
+    StatusGravados status;
+    p.DefineAvisos(&status);
     const int antes = MensagensRecebidas();
     erro = envia_email(dm, kPedidos, QStringLiteral("compras@empresa-teste.example"), p);
     EXPECT_TRUE(erro.startsWith(QString::fromUtf8(GetParam().inicio))) << erro.toStdString();
-    EXPECT_GT(erro.size(), int(strlen(GetParam().inicio))) << "sem o motivo";
+    EXPECT_TRUE(erro.contains(QString::fromUtf8(GetParam().motivo))) << erro.toStdString();
+    SemIngles(erro);
     EXPECT_FALSE(erro.contains(ValorIni("senha_pedidos")));
     EXPECT_EQ(p.Le().status, QString());
+    EXPECT_EQ(status.lista, QString::fromLatin1(GetParam().status).split(u'|'));
     EXPECT_EQ(MensagensRecebidas(), antes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, FalhaDoEmail,
     ::testing::Values(FalhaEmailCaso { "senha_recusada", "senha_pedidos", "Errada.0000",
-                          "O email não pode ser enviado.\r\r" },
-        // Port 1 of the loopback: nothing listens there.
+                          // Depending on how the server ends the login it reads "recusou o usuário e a
+                          // senha" or "demorou demais para responder".
+                          "O email não pode ser enviado.\r\r", "O servidor de email ", "Conectando...|Enviando...|" },
+        // Port 1 of the loopback: nothing listens there; nothing is said to be sent.
         FalhaEmailCaso { "servidor_inalcancavel", "porta", "1",
-            "Não foi possível conectar na internet para enviar email.\r" },
+            "Não foi possível conectar na internet para enviar email.\r",
+            "O servidor de email não atendeu. Verifique a conexão com a internet.", "Conectando...|" },
         // A server whose certificate the device cannot check is not talked to.
         FalhaEmailCaso { "certificado_desconhecido", "arquivo_ca", "/etc/ssl/certs/ca-certificates.crt",
-            "Não foi possível conectar na internet para enviar email.\r" }),
+            "Não foi possível conectar na internet para enviar email.\r",
+            "A conexão segura com o servidor de email foi recusada", "Conectando...|Enviando...|" }),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST(Email, BaseParaOSuporteAbreComAChaveDoAparelho)

@@ -134,7 +134,7 @@ public:
     void Sai()
     {
         msgs.Responde(Resposta::Sim);
-        f->Guarda->Clica = true;
+        f->Guarda->Arma();
         f->TabItemMenu->BtnSair->click();
     }
 

@@ -7,6 +7,7 @@
 
 #include "PilhaTeste.h"
 #include "app/uDMConta.h"
+#include "lookups/PedidosLocais.h"
 #include "remote/CifraCredencial.h"
 #include "remote/TabelaResultado.h"
 #include "store/Db.h"
@@ -504,6 +505,10 @@ TEST_F(EnviaPedidosPilha, ReservaRecusadaVoltaParaEdicaoEDepoisSegue)
     EXPECT_TRUE(texto.contains(
         QStringLiteral("do Produto %1 do Tamanho %2 na cor %3-").arg(g.prod, g.tam).arg(g.cor)))
         << texto.toStdString();
+    // "Consultar" says why the order waits: refused, with the refusal's text.
+    const EsperaEnvio espera = MotivoEspera(b.dm.db, int(idB));
+    EXPECT_EQ(espera.tipo, EsperaEnvio::Tipo::Recusado);
+    EXPECT_EQ(espera.Texto(), QStringLiteral("Recusado pelo servidor: ") + texto);
 
     // The user edits the quantity to what is free; the next run sends it.
     ASSERT_TRUE(b.dm.db.exec(
@@ -516,6 +521,7 @@ TEST_F(EnviaPedidosPilha, ReservaRecusadaVoltaParaEdicaoEDepoisSegue)
     b.dm.db.exec("select 1");
     EXPECT_FALSE(
         b.local(QStringLiteral("select numero from pedidos where pedido_id = %1").arg(idB)).isEmpty());
+    EXPECT_EQ(MotivoEspera(b.dm.db, int(idB)).tipo, EsperaEnvio::Tipo::Nenhuma) << "sent: nothing to say";
 }
 
 // Two orders alike in every argument and saved in the same second are two orders: each carries its

@@ -36,11 +36,13 @@ QMap<QString, QString> LeEstado()
     return m;
 }
 
+// Every process of the stack: one pid file each (servers, middleware instances, HAProxy).
 QList<qint64> PidsDaPilha()
 {
     QList<qint64> pids;
-    for (const char* nome : { "mariadb.pid", "site.pid", "middleware.pid", "impressao.pid", "smtp.pid" }) {
-        QFile f(Pilha::pastaPilha() + QLatin1Char('/') + QLatin1String(nome));
+    const QDir pasta(Pilha::pastaPilha());
+    for (const QString& nome : pasta.entryList({ QStringLiteral("*.pid") }, QDir::Files)) {
+        QFile f(pasta.filePath(nome));
         if (f.open(QIODevice::ReadOnly))
             pids << f.readAll().trimmed().toLongLong();
     }
@@ -55,7 +57,12 @@ public:
         // A stack left running by an interrupted earlier run of these tests is stopped first.
         Pilha::servers({ QStringLiteral("stop") }, &saida);
         g_inicioLogMiddleware = QFileInfo(LogMiddleware()).size();
-        const int rc = Pilha::servers({ QStringLiteral("start") }, &saida);
+        QStringList inicio { QStringLiteral("start") };
+#ifdef VENDAS_PILHA_INSTANCIAS
+        // This executable's stack: that many middleware instances behind HAProxy.
+        inicio << QStringLiteral("--instancias") << QString::number(VENDAS_PILHA_INSTANCIAS);
+#endif
+        const int rc = Pilha::servers(inicio, &saida);
         ASSERT_EQ(rc, 0) << saida.toStdString();
         g_estado = LeEstado();
         ASSERT_FALSE(g_estado.value(QStringLiteral("DADOS")).isEmpty()) << saida.toStdString();

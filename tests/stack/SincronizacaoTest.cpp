@@ -479,6 +479,15 @@ TEST(Sincronizacao, ClienteNovoRecebeOCodigoEOsPedidosDeleOLevam)
         (QStringList { codigo + "|1", codigo + "|1" }));
     EXPECT_EQ(
         d.Linhas("select cod_cli, status from pedidos where numero = 5001"), QStringList { local + "|S" });
+    // The run tells which orders it sent: each numbered one, with its number and the customer.
+    QStringList enviados;
+    for (const PedidoEnviado& p : r.enviados)
+        enviados << QString::number(p.id_pedido) + u'|' + QString::number(p.numero) + u'|' + p.cliente;
+    QStringList esperados;
+    for (const QString& l : d.Linhas("select pedido_id, numero from pedidos where numero is not null"
+                                     " and numero <> 5001 order by pedido_id"))
+        esperados << l + u'|' + codigo.rightJustified(8, u'0') + QStringLiteral("-JOANA D'ÁVILA");
+    EXPECT_EQ(enviados, esperados);
     // The changed customer reached the back office, its birth date still empty.
     EXPECT_EQ(e.Linhas("select fantasia, data_nasc from clientes where codigo = " + existente),
         QStringList { "LOJA ALTERADA|<null>" });

@@ -21,7 +21,7 @@ espera_app() {
   return 1
 }
 
-pids_pilha() { cat "$pilha"/mariadb.pid "$pilha"/site.pid "$pilha"/middleware.pid "$pilha"/impressao.pid "$pilha"/smtp.pid 2>/dev/null; }
+pids_pilha() { cat "$pilha"/*.pid 2>/dev/null; }
 
 confere() { # confere CASO PIDS...: none of the stack's processes may be alive
   local caso=$1; shift

@@ -60,9 +60,8 @@ TEST_P(MigracaoDeCadaVersao, ReachesTheLatestLayoutInOneConnectAndKeepsRows)
         uCriaSQLite::VersaoAtual);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("select nome from clientes")).toString(), "ANA");
-    if (versao < 17) { // the text group is derived by the step from 16
+    if (versao < 17) // the text group is filled by the step from 16 to 17
         EXPECT_EQ(db.scalar(QStringLiteral("select vgrupo from produtos")).toString(), "12");
-    }
     EXPECT_EQ(db.scalar(QStringLiteral("select cod_cli from conta")).toInt(), 1);
     EXPECT_FALSE(db.inTransaction());
     // Defaults given by the steps the file still lacked.
@@ -154,13 +153,14 @@ TEST_F(MigracaoTest, TextGroupComesFromTheNumericGroupUnlessAlreadySet)
 // a message that says which, and left byte-for-byte as it was.
 TEST_F(MigracaoTest, NewerOrNonsenseVersionIsRefusedAndTheFileLeftAsItWas)
 {
+    const QByteArray seguinte = QByteArray::number(uCriaSQLite::VersaoAtual + 1);
     const struct {
-        const char* caso;
-        const char* versao; // SQL value
-        const char* mensagem;
+        QByteArray caso;
+        QByteArray versao; // SQL value
+        QByteArray mensagem;
     } casos[] = {
-        { "19 -> refused as newer", "19",
-            "foi feito por uma versão mais nova do aplicativo (versão 19 do banco" },
+        { "the next version -> refused as newer", seguinte,
+            "foi feito por uma versão mais nova do aplicativo (versão " + seguinte + " do banco" },
         { "99 -> refused as newer", "99",
             "foi feito por uma versão mais nova do aplicativo (versão 99 do banco" },
         { "0 -> refused as invalid", "0", "tem uma versão inválida (\"0\")" },
@@ -169,11 +169,11 @@ TEST_F(MigracaoTest, NewerOrNonsenseVersionIsRefusedAndTheFileLeftAsItWas)
         { "fraction -> refused as invalid", "2.5", "tem uma versão inválida (\"2.5\")" },
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
+        SCOPED_TRACE(c.caso.toStdString());
         QFile::remove(Caminho());
         CriaNaVersao(1,
             SqlPedidosSalvos()
-                + QStringLiteral("update configuracoes set base_versao = %1").arg(QLatin1String(c.versao)));
+                + QStringLiteral("update configuracoes set base_versao = %1").arg(QString::fromUtf8(c.versao)));
         const QByteArray antes = HashArquivo(Caminho());
         Db db;
         QString erro;

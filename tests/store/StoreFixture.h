@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the local-store tests: a temporary folder, the demo pass phrase, and the
-// expected layout of the latest schema read from layout_v18.txt.
+// expected layout of the latest schema read from layout_atual.txt.
 
 #include "order/BuscaNome.h"
 #include "store/Db.h"
@@ -34,7 +34,7 @@ inline const QByteArray kCabecalhoSqlite("SQLite format 3\0", 16);
 // "table|column|type|NN|pk" lines, in table and column order.
 inline QStringList LayoutEsperado()
 {
-    QFile f(QStringLiteral(VENDAS_SOURCE_DIR "/tests/store/layout_v18.txt"));
+    QFile f(QStringLiteral(VENDAS_SOURCE_DIR "/tests/store/layout_atual.txt"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList linhas;
     for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n')) {

@@ -59,7 +59,7 @@ TEST_F(VendasDbTest, OpenCreatesAnEncryptedFileThatInfoAndSqlRead)
 {
     Saida s = Roda({ "--settings", demo, "open", Banco() });
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, "versao=18\n");
+    EXPECT_EQ(s.out, "versao=19\n");
     QFile f(Banco());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_NE(f.read(16), QByteArray("SQLite format 3\0", 16));
@@ -67,12 +67,12 @@ TEST_F(VendasDbTest, OpenCreatesAnEncryptedFileThatInfoAndSqlRead)
 
     s = Roda({ "--settings", demo, "info", Banco() });
     EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, "versao=18\ncifrado=sim\nintegridade=ok\n");
+    EXPECT_EQ(s.out, "versao=19\ncifrado=sim\nintegridade=ok\n");
 
     s = Roda({ "--settings", demo, "sql", Banco(),
         "select configuracao_id, ip, porta, base_versao, empresa from configuracoes" });
     EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, "configuracao_id\tip\tporta\tbase_versao\tempresa\n1\t-\t211\t18\t\n");
+    EXPECT_EQ(s.out, "configuracao_id\tip\tporta\tbase_versao\tempresa\n1\t-\t211\t19\t\n");
 }
 
 TEST_F(VendasDbTest, SettingsComeFromTheEnvironmentWhenNotGiven)
@@ -84,7 +84,7 @@ TEST_F(VendasDbTest, SettingsComeFromTheEnvironmentWhenNotGiven)
     p.start(QStringLiteral(VENDAS_DB_TOOL), { "open", Banco() });
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_EQ(p.readAllStandardOutput(), "versao=18\n");
+    EXPECT_EQ(p.readAllStandardOutput(), "versao=19\n");
 }
 
 TEST_F(VendasDbTest, PlaintextVersion1FileIsEncryptedAndMigratedByOpen)
@@ -99,11 +99,11 @@ TEST_F(VendasDbTest, PlaintextVersion1FileIsEncryptedAndMigratedByOpen)
     Saida s = Roda({ "--settings", demo, "info", Banco() });
     EXPECT_EQ(s.out, "versao=1\ncifrado=nao\nintegridade=ok\n");
     s = Roda({ "--settings", demo, "open", Banco() });
-    EXPECT_EQ(s.out, "versao=18\n");
+    EXPECT_EQ(s.out, "versao=19\n");
     s = Roda({ "--settings", demo, "sql", Banco(), "select descricao from prazo" });
     EXPECT_EQ(s.out, QStringLiteral("descricao\nÀ VISTA\n"));
     s = Roda({ "--settings", demo, "info", Banco() });
-    EXPECT_EQ(s.out, "versao=18\ncifrado=sim\nintegridade=ok\n");
+    EXPECT_EQ(s.out, "versao=19\ncifrado=sim\nintegridade=ok\n");
 }
 
 // Every refusal: one line on stderr, a non-zero exit, and the file as it was.
@@ -247,7 +247,7 @@ const CasoRuim kCasosRuins[] = {
     { "version 99 -> refused as made by a newer app",
         Cifrado(QStringLiteral("update configuracoes set base_versao = 99;")), { "open" }, 1,
         "O banco de dados {banco} foi feito por uma versão mais nova do aplicativo (versão 99 do banco; esta "
-        "versão do aplicativo vai até a 18)",
+        "versão do aplicativo vai até a 19)",
         {} },
     { "version 0 -> refused as invalid", Cifrado(QStringLiteral("update configuracoes set base_versao = 0;")),
         { "open" }, 1, "O banco de dados {banco} tem uma versão inválida (\"0\")", {} },
@@ -401,9 +401,9 @@ TEST_F(VendasDbTest, InterruptedWriteIsRecoveredByOpen)
 
     Saida s = Roda({ "--settings", demo, "open", Banco() });
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, "versao=18\n");
+    EXPECT_EQ(s.out, "versao=19\n");
     s = Roda({ "--settings", demo, "info", Banco() });
-    EXPECT_EQ(s.out, "versao=18\ncifrado=sim\nintegridade=ok\n") << s.err.toStdString();
+    EXPECT_EQ(s.out, "versao=19\ncifrado=sim\nintegridade=ok\n") << s.err.toStdString();
     s = Roda({ "--settings", demo, "sql", Banco(), "select count(*) as n from clientes" });
     EXPECT_EQ(s.out, "n\n0\n");
     EXPECT_EQ(ContaPedidos(Banco(), kFraseDemo), 3);
@@ -429,7 +429,7 @@ TEST_F(VendasDbTest, PassPhraseWithSemicolonOrCommaIsUsedWhole)
         QFile::remove(Banco());
         const Saida s = Roda({ "--settings", ini, "open", Banco() });
         ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-        EXPECT_EQ(s.out, "versao=18\n");
+        EXPECT_EQ(s.out, "versao=19\n");
 
         vendas::Db db;
         QString erro;

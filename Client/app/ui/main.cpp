@@ -4,6 +4,7 @@
 
 #include "app/uDMConta.h"
 #include "app/ui/uClientPrincipal.h"
+#include "ui/Traducoes.h"
 #include "ui/uEstilo.h"
 #include "ui/uMensagens.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     if (smoke)
         DefineMensagens(&console);
     Estilo::Aplica(app);
+    // Qt's own texts (file dialog, text box menus) in Portuguese; English when not installed.
+    Traducoes::CarregaQt();
 
     TDMConta dm;
     QString erro;

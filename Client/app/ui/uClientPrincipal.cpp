@@ -3,6 +3,8 @@
 #include "common/Formatos.h"
 #include "documents/Impressao.h"
 #include "documents/Recibo.h"
+#include "lookups/ui/PesquisaPreco.h"
+#include "lookups/ui/VisualizaFotos.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaConfig.h"
 #include "pages/ui/PaginaLogin.h"
@@ -10,10 +12,9 @@
 #include "pages/ui/PaginaPedido.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
-#include "lookups/ui/PesquisaPreco.h"
-#include "lookups/ui/VisualizaFotos.h"
 #include "remote/SegundoPlano.h"
 #include "ui/Loading.h"
+#include "ui/TeclaEnter.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
 #include "ui/uMensagens.h"
@@ -131,6 +132,8 @@ void TFormPrincipal::MontaTela()
 
     Aguarde = new TAguarde(this);
     qApp->installEventFilter(this);
+    // Every screen opens over this one: Enter presses only the buttons meant for it.
+    TeclaEnter::Instala();
 
     // Phone-shaped window, centred on a desktop screen.
     const QSize tamanho(420, 800);

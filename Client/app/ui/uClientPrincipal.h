@@ -82,7 +82,7 @@ public:
     PaginaProduto* TabItemProduto;
     PaginaQuantidade* TabItemQuantidade;
     TAguarde* Aguarde;
-    TGuardaClique* Guarda; // Clica and timervolta_clica
+    TGuardaClique* Guarda; // tap-versus-scroll guard of the button bars
 
     QAction* ChangeTabActionLogin;
     QAction* ChangeTabActionConfig;

@@ -27,12 +27,12 @@ void TFormPrincipal::LigaSinaisConfig()
     PaginaConfig* p = TabItemConfig;
     connect(p->EdtSenha, &QLineEdit::textEdited, this, &TFormPrincipal::EdtSenhaTyping);
     connect(p->BtnConfigConfirmar, &QToolButton::clicked, this, &TFormPrincipal::BtnConfigConfirmarClick);
-    connect(p->BtnConfigVoltar, &QToolButton::clicked, this, [this] {
-        if (Guarda->Permite())
+    connect(p->BtnConfigVoltar, &QToolButton::clicked, this, [this, p] {
+        if (Guarda->Permite(p->BtnConfigVoltar))
             BtnConfigVoltarClick();
     });
-    connect(p->ButtonSuporte, &QToolButton::clicked, this, [this] {
-        if (Guarda->Permite())
+    connect(p->ButtonSuporte, &QToolButton::clicked, this, [this, p] {
+        if (Guarda->Permite(p->ButtonSuporte))
             EnvioSuporte::Inicia(dm, TabItemConfig->STATUS);
     });
     connect(p->LabelRestaura, &TRotuloClicavel::clicked, this, &TFormPrincipal::LabelRestauraClick);
@@ -70,8 +70,10 @@ void TFormPrincipal::AplicaConfiguracoes(const ResultadoCarga& carga)
     p->LabelAppVersion->setText(windowTitle() + u' ' + estado.AppVersao);
     p->EdtEmpresa->setText(r.empresa.isNull() ? QString() : r.empresa.toString());
     p->EdtFilial->setText(r.filial.isNull() ? QString() : r.filial.toString());
-    p->EdtLocal->setText(r.nome);
-    p->EdtBase->setText(r.descricao);
+    // The directory's company name and branch description, when it found the branch; the stored
+    // ones otherwise. Confirming the page then stores what the directory says.
+    p->EdtLocal->setText(carga.filialLida ? carga.nome : r.nome);
+    p->EdtBase->setText(carga.filialLida ? carga.descricao : r.descricao);
     p->CmbBoxTipoUsuario->setCurrentIndex(r.tipo_usuario);
 
     // The login page follows the provisioned type (its labels, and the password's case).

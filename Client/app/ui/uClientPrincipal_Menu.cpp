@@ -2,11 +2,11 @@
 // main buttons and the secondary screens they open.
 
 #include "app/ui/uClientPrincipal.h"
+#include "lookups/ui/UPesquisaPedido.h"
+#include "lookups/ui/UPesquisa_Pedido_local.h"
 #include "order/EstadoPedido.h"
 #include "pages/ui/PaginaCliente.h"
 #include "pages/ui/PaginaMenu.h"
-#include "lookups/ui/UPesquisaPedido.h"
-#include "lookups/ui/UPesquisa_Pedido_local.h"
 #include "store/EstadoConta.h"
 #include "sync/ResumoMenu.h"
 #include "sync/ui/uAtualizaDados.h"
@@ -26,8 +26,8 @@ void TFormPrincipal::LigaSinaisMenu()
 {
     PaginaMenu* p = TabItemMenu;
     auto guardado = [this](QToolButton* b, void (TFormPrincipal::*acao)()) {
-        connect(b, &QToolButton::clicked, this, [this, acao] {
-            if (Guarda->Permite())
+        connect(b, &QToolButton::clicked, this, [this, b, acao] {
+            if (Guarda->Permite(b))
                 (this->*acao)();
         });
     };

@@ -67,8 +67,8 @@ void TFormPrincipal::LigaSinaisPedido()
 {
     PaginaPedido* p = TabItemPedido;
     auto guardado = [this](QToolButton* b, void (TFormPrincipal::*acao)()) {
-        connect(b, &QToolButton::clicked, this, [this, acao] {
-            if (Guarda->Permite())
+        connect(b, &QToolButton::clicked, this, [this, b, acao] {
+            if (Guarda->Permite(b))
                 (this->*acao)();
         });
     };
@@ -107,7 +107,7 @@ void TFormPrincipal::EntraPedido()
     // The bar ends up at its real end, its last button whole (also once the page has its final
     // width); moving it re-arms the tap guard like any other scroll.
     TabItemPedido->HorzScrollBoxPedido->RolaAteOFim();
-    Guarda->Movimentou();
+    Guarda->Movimentou(TabItemPedido->HorzScrollBoxPedido);
     TabItemPedido->BtnDescontoeFrete->setVisible(dm.BASE_DADOS != u'F');
 }
 

@@ -11,6 +11,7 @@
 #include "order/ui/uProdutoGrade.h"
 #include "pages/ui/DialogoLeitura.h"
 #include "pages/ui/PaginaProduto.h"
+#include "ui/AvisoVazio.h"
 #include "ui/Fotos.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
@@ -175,6 +176,7 @@ void TFormPrincipal::LimpaListaProdutos()
     d.FDMemTableProdutos.limpa();
     d.total_buscado = 0;
     TabItemProduto->ModeloProdutos->clear();
+    TabItemProduto->LabelNenhumProduto->Limpa();
 }
 
 void TFormPrincipal::EditProdutoTyping()
@@ -239,6 +241,7 @@ void TFormPrincipal::PesquisaProdutos(bool direto)
     if (p->ModeloProdutos->rowCount() > 0)
         p->ListViewProduto->setCurrentIndex(p->ModeloProdutos->index(0, 0));
     p->ListViewProduto->scrollToTop();
+    p->LabelNenhumProduto->Pesquisou();
     ListViewProdutoScroll();
 
     if (!direto || resultado.vazia())
@@ -258,12 +261,13 @@ void TFormPrincipal::ListViewProdutoScroll()
     const int linhas = TabItemProduto->ModeloProdutos->rowCount();
     if (d.carregando || linhas == 0)
         return;
-    int altura = lv->sizeHintForRow(0);
-    if (altura <= 0)
-        altura = TMultiDetailItemAppearance::AlturaLinha;
-    const int deslocamento = lv->verticalScrollBar()->value();
-    const int primeiro = qBound(0, deslocamento / altura, linhas - 1);
-    const int ultimo = qBound(0, (deslocamento + lv->viewport()->height()) / altura, linhas - 1);
+    // Rows take the lines their names need: the visible ones are those under the list's top and
+    // bottom edges.
+    const QRect visivel = lv->viewport()->rect();
+    const QModelIndex topo = lv->indexAt(visivel.topLeft());
+    const QModelIndex fundo = lv->indexAt(QPoint(visivel.left(), visivel.bottom()));
+    const int primeiro = topo.isValid() ? topo.row() : 0;
+    const int ultimo = fundo.isValid() ? fundo.row() : linhas - 1;
     CarregaDetalhesVisiveis(primeiro, ultimo);
     if (ultimo + 2 >= d.total_buscado && !TimerMaisList->isActive())
         TimerMaisList->start();

@@ -1,6 +1,7 @@
 #include "customers/ui/TelaPesquisa.h"
 
 #include "app/ui/uClientPrincipal.h"
+#include "ui/AvisoVazio.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScroller>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,7 +19,7 @@
 namespace vendas {
 
 TTelaPesquisa::TTelaPesquisa(TFormPrincipal& principal, const QString& nomeTela, const QString& titulo,
-    const QString& prompt, QWidget* pai)
+    const QString& prompt, const QString& nenhum, QWidget* pai)
     : QDialog(pai)
     , principal_(principal)
 {
@@ -60,18 +60,16 @@ TTelaPesquisa::TTelaPesquisa(TFormPrincipal& principal, const QString& nomeTela,
         new TMultiDetailItemAppearance(TMultiDetailItemAppearance::Modo::Normal, this));
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    ListView1->setUniformItemSizes(true);
-    QScroller::grabGesture(ListView1->viewport(), QScroller::TouchGesture);
     connect(
         ListView1, &QListView::clicked, this, [this](const QModelIndex& i) { ListView1ItemClick(i.row()); });
     raiz->addWidget(ListView1, 1);
+    LabelNenhum = new TAvisoVazio(ListView1, nenhum);
 
     auto* rodape = new QWidget(this);
     auto* lr = new QHBoxLayout(rodape);
     lr->setContentsMargins(8, 6, 8, 8);
     BtnVoltar = new QPushButton(Estilo::Icone(QStringLiteral("voltar")), QStringLiteral("Voltar"), rodape);
     BtnVoltar->setObjectName(QStringLiteral("BtnVoltar"));
-    BtnVoltar->setAutoDefault(false);
     connect(BtnVoltar, &QPushButton::clicked, this, &QDialog::reject);
     lr->addWidget(BtnVoltar, 1);
     raiz->addWidget(rodape);
@@ -110,6 +108,7 @@ void TTelaPesquisa::Pesquisa()
     Modelo->clear();
     for (int i = 0; i < Tabela.linhas(); ++i)
         MontaLinha(i);
+    LabelNenhum->Pesquisou();
 }
 
 void TTelaPesquisa::FormShow()
@@ -140,9 +139,8 @@ void TTelaPesquisa::keyReleaseEvent(QKeyEvent* ev)
 
 void TTelaPesquisa::keyPressEvent(QKeyEvent* ev)
 {
-    // Escape and the back key do not close the screen by themselves; Enter never "accepts" it.
-    if (ev->key() == Qt::Key_Escape || ev->key() == Qt::Key_Back || ev->key() == Qt::Key_Return
-        || ev->key() == Qt::Key_Enter) {
+    // Escape and the back key do not close the screen by themselves.
+    if (ev->key() == Qt::Key_Escape || ev->key() == Qt::Key_Back) {
         ev->accept();
         return;
     }

@@ -19,13 +19,15 @@ class QVBoxLayout;
 
 namespace vendas {
 
+class TAvisoVazio;
 class TFormPrincipal;
 
 class TTelaPesquisa : public QDialog {
     Q_OBJECT
 public:
+    // `nenhum`: what the list says when a search finds nothing ("Nenhum cliente encontrado.").
     TTelaPesquisa(TFormPrincipal& principal, const QString& nomeTela, const QString& titulo,
-        const QString& prompt, QWidget* pai = nullptr);
+        const QString& prompt, const QString& nenhum, QWidget* pai = nullptr);
 
     // Runs the query with the trimmed search text and replaces the list; a failure shows
     // "TENTE NOVAMENTE!!" and "Ou verifique o servidor e a rede." and keeps the rows.
@@ -37,6 +39,7 @@ public:
     QLabel* LabelDica;
     QListView* ListView1;
     QStandardItemModel* Modelo;
+    TAvisoVazio* LabelNenhum; // shown while a search found nothing
     QPushButton* BtnVoltar;
     QTimer* TimerPesquisaCliente; // 330 ms after the last keystroke
     QTimer* TimerFocus; // 500 ms after showing: focus in the search box

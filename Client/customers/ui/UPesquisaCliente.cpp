@@ -68,7 +68,7 @@ bool ListaDistinta(Db& db, const QString& sql, const QString& uf, QStringList* o
 
 TPesquisaCliente::TPesquisaCliente(TFormPrincipal& principal, QWidget* pai)
     : TTelaPesquisa(principal, QStringLiteral("PesquisaCliente"), QStringLiteral("Pesquisa Cliente"),
-        QStringLiteral("Digite o nome ou cpnj/cpf"), pai)
+        QStringLiteral("Digite o nome ou cpnj/cpf"), QStringLiteral("Nenhum cliente encontrado."), pai)
 {
     LayoutUF = LinhaFiltro(QStringLiteral("UF:"), QStringLiteral("ComboBoxUF"),
         QStringLiteral("ImageLimpaUF"), this, &ComboBoxUF, &ImageLimpaUF);

@@ -34,12 +34,25 @@ QString Titulo(TPesquisaEscolha::Lista l)
                                                         : QStringLiteral("Pesquisa Representante");
 }
 
+QString Nenhum(TPesquisaEscolha::Lista l)
+{
+    switch (l) {
+    case TPesquisaEscolha::Lista::Representante:
+        return QStringLiteral("Nenhum representante encontrado.");
+    case TPesquisaEscolha::Lista::Transportadora:
+        return QStringLiteral("Nenhuma transportadora encontrada.");
+    case TPesquisaEscolha::Lista::Prazo:
+        break;
+    }
+    return QStringLiteral("Nenhum prazo de pagamento encontrado.");
+}
+
 } // namespace
 
 TPesquisaEscolha::TPesquisaEscolha(TFormPrincipal& principal, Lista lista, QWidget* pai)
     : TTelaPesquisa(principal, NomeTela(lista), Titulo(lista),
         lista == Lista::Prazo ? QStringLiteral("Digite o nome") : QStringLiteral("Digite o nome ou cpnj/cpf"),
-        pai)
+        Nenhum(lista), pai)
     , lista_(lista)
 {
     SpeedButtonConsultarProduto = new QToolButton(this);

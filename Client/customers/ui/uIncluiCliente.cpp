@@ -1,9 +1,9 @@
 #include "customers/ui/uIncluiCliente.h"
 
 #include "app/ui/uClientPrincipal.h"
-#include "customers/ConsultaCnpj.h"
 #include "common/Documentos.h"
 #include "common/uUtil.h"
+#include "customers/ConsultaCnpj.h"
 #include "documents/ui/Tarefas.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,7 +81,6 @@ TIncluiCliente::TIncluiCliente(TFormPrincipal& principal, QWidget* pai)
     VertScrollBox->setWidgetResizable(true);
     VertScrollBox->setFrameShape(QFrame::NoFrame);
     VertScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(VertScrollBox->viewport(), QScroller::TouchGesture);
     auto* conteudo = new TConteudoRolavel(VertScrollBox);
     auto* lc = new QVBoxLayout(conteudo);
     lc->setContentsMargins(0, 0, 0, 0);
@@ -216,10 +214,8 @@ TIncluiCliente::TIncluiCliente(TFormPrincipal& principal, QWidget* pai)
         Estilo::Icone(QStringLiteral("confirmar"), Qt::white), QStringLiteral("Confirmar"), rodape);
     BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
     BtnConfirmar->setProperty("papel", "primario");
-    for (QPushButton* b : { BtnVoltar, BtnConfirmar }) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : { BtnVoltar, BtnConfirmar })
         lb->addWidget(b, 1);
-    }
     raiz->addWidget(rodape);
 
     connect(RadioButtonPF, &QRadioButton::clicked, this, &TIncluiCliente::RadioButtonPFClick);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 namespace vendas {
@@ -38,11 +39,21 @@ public:
     static void Define(DialogoArquivo* dialogo);
 };
 
-// The desktop's file dialog. The desktop has no share sheet: sharing means saving the file.
+// Qt's own file dialog (its texts in Portuguese once Qt's translations are loaded), shaped for a
+// phone: one column (the folder, its files, the name, the type, the buttons), no wider than the
+// app's window, opening in the user's documents folder. The desktop has no share sheet: sharing
+// means saving the file. Replacing a file is asked through the message service.
 class DialogoArquivoSistema : public DialogoArquivo {
 public:
     QString Salvar(QWidget* pai, const QString& titulo, const QString& nomeSugerido, const QString& filtro,
         const QString& extensao) override;
+
+    // The dialog Salvar shows, not yet shown (for tests): over `pai`'s window and with its size,
+    // in `pasta`, with `nome` in the name box.
+    static QFileDialog* Cria(QWidget* pai, const QString& titulo, const QString& pasta, const QString& nome,
+        const QString& filtro, const QString& extensao);
+    // The user's documents folder, created when missing; the home folder when there is none.
+    static QString PastaDocumentos();
 };
 
 // Scripted answers for tests. While it exists it is the dialog in use.

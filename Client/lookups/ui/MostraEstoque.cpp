@@ -15,7 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScroller>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -102,7 +102,7 @@ TMostraEstoque::TMostraEstoque(TFormPrincipal& principal, QWidget* pai)
     ListView1 = new QListWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QScroller::grabGesture(ListView1->viewport(), QScroller::LeftMouseButtonGesture);
+    ListView1->viewport()->installEventFilter(this);
     raiz->addWidget(ListView1, 1);
 
     auto* pe = new QWidget(this);
@@ -187,8 +187,8 @@ void TMostraEstoque::Carrega()
         sw->setPixmap(amostra);
         sw->setFixedSize(22, 16);
         g->addWidget(sw, 0, 0);
-        // A long colour name ends in an ellipsis; the row keeps its height.
-        auto* cor = new TRotuloElidido(linha);
+        // A long colour name takes a second line: colours are told apart by it.
+        auto* cor = new TRotuloQuebra(linha);
         cor->setObjectName(QStringLiteral("COR"));
         cor->setText(QStringLiteral("Cor: ") + l.codCor + QLatin1Char(' ') + l.nome);
         g->addWidget(cor, 0, 1);
@@ -224,8 +224,29 @@ void TMostraEstoque::CheckBox1Change()
         for (const char* nome : { "QUANT", "PEDIDO", "PED_COMPRA" })
             linha->findChild<QLabel*>(QString::fromLatin1(nome))->setVisible(detalhe);
         linha->findChild<QLabel*>(QStringLiteral("PRODUCAO"))->setVisible(detalhe && tem_outros_prod);
-        item->setSizeHint(QSize(0, detalhe ? kAlturaDetalhe : kAlturaSimples));
     }
+    AjustaAlturas();
+}
+
+void TMostraEstoque::AjustaAlturas()
+{
+    const int minima = CheckBox1->isChecked() ? kAlturaDetalhe : kAlturaSimples;
+    const int largura = ListView1->viewport()->width();
+    for (int i = 0; i < ListView1->count(); ++i) {
+        QListWidgetItem* item = ListView1->item(i);
+        QWidget* linha = ListView1->itemWidget(item);
+        const int precisa = linha->hasHeightForWidth() ? linha->heightForWidth(largura) : 0;
+        item->setSizeHint(QSize(0, qMax(minima, precisa)));
+    }
+}
+
+bool TMostraEstoque::eventFilter(QObject* obj, QEvent* ev)
+{
+    // At another width a colour name may take more or fewer lines.
+    if (obj == ListView1->viewport() && ev->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(ev)->oldSize().width() != ListView1->viewport()->width())
+        AjustaAlturas();
+    return QDialog::eventFilter(obj, ev);
 }
 
 void TMostraEstoque::ListView1ItemClick(QListWidgetItem*)

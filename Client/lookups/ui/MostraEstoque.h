@@ -22,6 +22,7 @@ class TFormPrincipal;
 class TMostraEstoque : public QDialog {
     Q_OBJECT
 public:
+    // Row heights without and with the detail lines; a colour name that wraps makes a row taller.
     static constexpr int kAlturaSimples = 41;
     static constexpr int kAlturaDetalhe = 85;
 
@@ -49,9 +50,11 @@ public:
 protected:
     void showEvent(QShowEvent* ev) override;
     void keyReleaseEvent(QKeyEvent* ev) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void Carrega();
+    void AjustaAlturas(); // each row as tall as its texts need at the list's width
     void Fecha(const QString& mensagem);
 
     TFormPrincipal& principal_;

@@ -8,6 +8,7 @@
 #include "lookups/FotosProduto.h"
 #include "lookups/PedidosLocais.h"
 #include "lookups/ui/PaginasHistorico.h"
+#include "ui/AvisoVazio.h"
 #include "ui/Fotos.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
-#include <QScroller>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -43,7 +43,6 @@ QListView* Lista(const QString& nome, QStandardItemModel* modelo, QWidget* pai)
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(l->viewport(), QScroller::LeftMouseButtonGesture);
     return l;
 }
 
@@ -123,6 +122,7 @@ TPesquisaPedido::TPesquisaPedido(TFormPrincipal& principal, QWidget* pai)
     modeloPedidos_ = new QStandardItemModel(this);
     ListView1 = Lista(QStringLiteral("ListView1"), modeloPedidos_, TabItemLista);
     lista->addWidget(ListView1, 1);
+    LabelNenhum = new TAvisoVazio(ListView1, QString());
     LabelTotal = new QLabel(QStringLiteral("Total: 0,00"), TabItemLista);
     LabelTotal->setObjectName(QStringLiteral("LabelTotal"));
     LabelTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -268,6 +268,11 @@ void TPesquisaPedido::PreencheLista()
     }
     LabelTotal->setText(
         QStringLiteral("Total: ") + FormataNumero(double(centavos) / 100.0, Padrao::Dinheiro));
+    if (carregada_) {
+        LabelNenhum->setText(abertos_ ? QStringLiteral("Nenhum pedido em aberto no período.")
+                                      : QStringLiteral("Nenhum pedido encerrado no período."));
+        LabelNenhum->Pesquisou();
+    }
 }
 
 void TPesquisaPedido::BtnConsultarClick()

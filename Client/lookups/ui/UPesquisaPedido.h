@@ -22,6 +22,7 @@ class QWidget;
 namespace vendas {
 
 class TFormPrincipal;
+class TAvisoVazio;
 class TBarraBotoes;
 class EntregaSegundoPlano;
 
@@ -40,6 +41,7 @@ public:
     QToolButton* LabelAbertos; // "Pedidos em aberto" (filter tab)
     QToolButton* LabelEncerrados; // "Pedidos Encerrados" (filter tab)
     QListView* ListView1;
+    TAvisoVazio* LabelNenhum; // an empty search says so
     QLabel* LabelTotal;
     // Summary
     QWidget* LayoutResumo;

@@ -4,9 +4,10 @@
 #include "common/Clock.h"
 #include "common/Formatos.h"
 #include "documents/ui/AcoesDocumentos.h"
+#include "lookups/ui/PaginasHistorico.h"
 #include "order/EstadoPedido.h"
 #include "pages/ui/PaginaConfig.h"
-#include "lookups/ui/PaginasHistorico.h"
+#include "ui/AvisoVazio.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QScroller>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -61,8 +61,8 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(ListView1->viewport(), QScroller::LeftMouseButtonGesture);
     lista->addWidget(ListView1, 1);
+    LabelNenhum = new TAvisoVazio(ListView1, QStringLiteral("Nenhum pedido encontrado no período."));
 
     auto* totais = new QHBoxLayout;
     totais->addWidget(new QLabel(QStringLiteral("Totais => Quant:"), TabItemLista));
@@ -88,6 +88,13 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     Label5->setObjectName(QStringLiteral("Label5"));
     numero->addWidget(Label5, 1);
     recibo->addLayout(numero);
+    LabelMotivo = new QLabel(TabItemRecibo);
+    LabelMotivo->setObjectName(QStringLiteral("LabelMotivo"));
+    LabelMotivo->setWordWrap(true);
+    LabelMotivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabelMotivo->setStyleSheet(QStringLiteral("color: #7A1C14;"));
+    LabelMotivo->hide();
+    recibo->addWidget(LabelMotivo);
     Memo1 = new QPlainTextEdit(TabItemRecibo);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
@@ -96,12 +103,11 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     fixa.setStyleHint(QFont::Monospace);
     fixa.setFixedPitch(true);
     Memo1->setFont(fixa);
-    QScroller::grabGesture(Memo1->viewport(), QScroller::LeftMouseButtonGesture);
     recibo->addWidget(Memo1, 1);
     TabControl1->addWidget(TabItemRecibo);
 
     // ---- Button bar
-    HorzScrollBox6 = new TBarraBotoes(QStringLiteral("HorzScrollBox6"), 1, this);
+    HorzScrollBox6 = new TBarraBotoes(QStringLiteral("HorzScrollBox6"), 2, this);
     BtnVoltar = HorzScrollBox6->Adiciona(
         QStringLiteral("BtnVoltar"), QStringLiteral("Voltar"), QStringLiteral("voltar"));
     BtnImprimir = HorzScrollBox6->Adiciona(
@@ -117,12 +123,11 @@ TPesquisa_Pedido_local::TPesquisa_Pedido_local(TFormPrincipal& principal, QWidge
     raiz->addWidget(HorzScrollBox6);
 
     Guarda = new TGuardaClique(this);
-    Guarda->setObjectName(QStringLiteral("timervolta_clica"));
-    Guarda->Clica = true;
+    Guarda->setObjectName(QStringLiteral("Guarda"));
     Guarda->Vigia(HorzScrollBox6);
     auto guardado = [this](QToolButton* b, void (TPesquisa_Pedido_local::*acao)()) {
-        connect(b, &QToolButton::clicked, this, [this, acao] {
-            if (Guarda->Permite())
+        connect(b, &QToolButton::clicked, this, [this, b, acao] {
+            if (Guarda->Permite(b))
                 (this->*acao)();
         });
     };
@@ -199,6 +204,9 @@ void TPesquisa_Pedido_local::MostraRecibo(int pedidoId)
     Memo1->setPlainText(texto);
     Memo1->show();
     Label5->setText(EstadoPedido::TextoNumero(numero));
+    const QString motivo = MotivoEspera(principal_.dm.db, pedidoId).Texto();
+    LabelMotivo->setText(motivo);
+    LabelMotivo->setVisible(!motivo.isEmpty());
     // Reopening and deleting only while the order was not sent; the screen opened for the order
     // just saved offers them too (such an order is always 'I').
     const bool alteravel = RegrasPedidoLocal::PodeEditar(status);
@@ -206,9 +214,10 @@ void TPesquisa_Pedido_local::MostraRecibo(int pedidoId)
     BtnExcluir->setEnabled(RegrasPedidoLocal::PodeExcluir(status));
 
     TabControl1->setCurrentWidget(TabItemRecibo);
-    const bool compartilhar = principal_.estado.Compartilhar;
-    BtnFechar->setVisible(compartilhar);
-    BtnVoltar->setVisible(!compartilhar);
+    // Opened right after an order was closed for sharing or printing, "Fechar" joins "Voltar"
+    // (which then closes the screen too): the way back is where it always is.
+    BtnFechar->setVisible(principal_.estado.Compartilhar);
+    BtnVoltar->setVisible(true);
     BtnConsultarPedidos->setVisible(false);
     BtnCompartilhar->setVisible(true);
     BtnEditar->setVisible(true);
@@ -243,7 +252,13 @@ void TPesquisa_Pedido_local::BtnConsultarPedidosClick()
     linhas_ = linhas;
     modelo_->clear();
     for (const PedidoLocal& l : linhas_) {
-        auto* item = new QStandardItem(l.NumeroLista() + QStringLiteral("  ") + FormataData(l.data));
+        QString numero = l.NumeroLista();
+        if (l.numero.isNull()) {
+            const QString marca = MotivoEspera(principal_.dm.db, l.id_pedido).Marca();
+            if (!marca.isEmpty())
+                numero += QStringLiteral(" (") + marca + u')';
+        }
+        auto* item = new QStandardItem(numero + QStringLiteral("  ") + FormataData(l.data));
         item->setData(l.cliente, TMultiDetailItemAppearance::Detail1);
         item->setData(QStringLiteral("Quant: ") + FormataNumero(l.quant, Padrao::QuantidadeHistorico)
                 + QStringLiteral("   ") + l.descricao,
@@ -254,6 +269,7 @@ void TPesquisa_Pedido_local::BtnConsultarPedidosClick()
         modelo_->appendRow(item);
     }
     MostraTotais();
+    LabelNenhum->Pesquisou();
     BtnConsultarPedidos->setEnabled(false);
 }
 

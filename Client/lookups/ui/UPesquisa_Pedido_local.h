@@ -22,6 +22,7 @@ namespace vendas {
 
 class TFormPrincipal;
 class TBarraBotoes;
+class TAvisoVazio;
 class TGuardaClique;
 
 class TPesquisa_Pedido_local : public QDialog {
@@ -39,10 +40,12 @@ public:
     QDateEdit* DateEdit2;
     QToolButton* BtnConsultarPedidos;
     QListView* ListView1;
+    TAvisoVazio* LabelNenhum; // an empty search says so
     QLabel* tqtd;
     QLabel* tvalor;
     QPlainTextEdit* Memo1;
     QLabel* Label5;
+    QLabel* LabelMotivo; // why an order not yet sent waits
     TBarraBotoes* HorzScrollBox6;
     QToolButton* BtnVoltar;
     QToolButton* BtnImprimir;
@@ -50,7 +53,7 @@ public:
     QToolButton* BtnEditar;
     QToolButton* BtnExcluir;
     QToolButton* BtnFechar;
-    TGuardaClique* Guarda; // Clica and timervolta_clica
+    TGuardaClique* Guarda; // tap-versus-scroll guard of the button bars
 
     void BtnConsultarPedidosClick();
     void ListView1ItemClick(int linha);

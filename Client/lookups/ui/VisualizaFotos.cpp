@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
-#include <QScroller>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,7 +52,6 @@ TFormVisualizaFotos::TFormVisualizaFotos(TFormPrincipal& principal, OrigemFotos 
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     ListView1->setSelectionMode(QAbstractItemView::NoSelection);
-    QScroller::grabGesture(ListView1->viewport(), QScroller::LeftMouseButtonGesture);
     raiz->addWidget(ListView1, 1);
 
     Timer_foto = new QTimer(this);

@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QScroller>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -99,6 +98,14 @@ TfPergunta::TfPergunta(TFormPrincipal& principal, QWidget* pai)
         Mensagens().Mensagem(QStringLiteral("Não foi possível ler o pedido em edição.\r\n") + erro);
     else
         AplicaInicial(f);
+    // Either option shows its list at the top. Opened with neither chosen, both lists show, the
+    // sale type under the classification: the classification's place is then kept when it
+    // hides, so that the sale type does not move up under the finger that chose.
+    if (!RadBtnPedido->isChecked() && !RadBtnVenda->isChecked()) {
+        QSizePolicy reserva = LayoutClassPedido->sizePolicy();
+        reserva.setRetainSizeWhenHidden(true);
+        LayoutClassPedido->setSizePolicy(reserva);
+    }
 
     connect(RadBtnPedido, &QRadioButton::toggled, this, [this](bool m) {
         if (m)
@@ -156,7 +163,6 @@ void TfPergunta::MontaTela()
     auto* raiz = new QVBoxLayout(conteudo);
     raiz->setContentsMargins(0, 0, 6, 0);
     raiz->setSpacing(6);
-    QScroller::grabGesture(rolagem->viewport(), QScroller::TouchGesture);
 
     auto* processo = new QWidget(this);
     processo->setObjectName(QStringLiteral("Processo"));
@@ -245,13 +251,15 @@ void TfPergunta::MontaTela()
     LayoutContaDinheiro->layout()->addWidget(EditConta);
     raiz->addWidget(LayoutContaDinheiro);
 
-    CheckCompartilhar = new TCaixaMarcar(QStringLiteral("Compartilhar"), this);
-    CheckCompartilhar->setObjectName(QStringLiteral("CheckCompartilhar"));
-    raiz->addWidget(CheckCompartilhar);
     raiz->addStretch();
     rolagem->setWidget(conteudo);
     externo->addWidget(rolagem, 1);
     auto* raizBotoes = externo;
+
+    // The print or share box stays over the buttons, out of the groups that open and close above.
+    CheckCompartilhar = new TCaixaMarcar(QStringLiteral("Compartilhar"), this);
+    CheckCompartilhar->setObjectName(QStringLiteral("CheckCompartilhar"));
+    raizBotoes->addWidget(CheckCompartilhar);
 
     auto* botoes = new QHBoxLayout;
     BtnVoltar = new QPushButton(QStringLiteral("Voltar"), this);

@@ -283,9 +283,12 @@ bool TDesconto_Frete::eventFilter(QObject* obj, QEvent* ev)
         caixa->selectAll();
         return true;
     case QEvent::FocusOut: {
-        // Leaving for one of the buttons: they recompute (Confirmar) or discard (Voltar) anyway.
+        // A tap on one of the buttons: they recompute (Confirmar) or discard (Voltar) anyway. Any
+        // other way out of a box (Tab towards a button included) recomputes.
         QWidget* destino = QApplication::focusWidget();
-        if (!saindo_ && isVisible() && destino != BtnConfirmar && destino != BtnVoltar)
+        const bool toqueEmBotao = static_cast<QFocusEvent*>(ev)->reason() == Qt::MouseFocusReason
+            && (destino == BtnConfirmar || destino == BtnVoltar);
+        if (!saindo_ && isVisible() && !toqueEmBotao)
             ARRUMA_TOTAIS(false, caixa == EditFrete);
         break;
     }

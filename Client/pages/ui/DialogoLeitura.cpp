@@ -29,7 +29,6 @@ DialogoLeitura::DialogoLeitura(QWidget* pai)
     auto* botoes = new QHBoxLayout;
     BtnLeituraCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     BtnLeituraCancelar->setObjectName(QStringLiteral("BtnLeituraCancelar"));
-    BtnLeituraCancelar->setAutoDefault(false);
     BtnLeituraConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
     BtnLeituraConfirmar->setObjectName(QStringLiteral("BtnLeituraConfirmar"));
     BtnLeituraConfirmar->setProperty("papel", "primario");

@@ -163,8 +163,7 @@ PaginaConfig::PaginaConfig(QWidget* pai)
     BtnConfigConfirmar = HorzScrollBoxConfig->Adiciona(
         QStringLiteral("BtnConfigConfirmar"), QStringLiteral("Confirmar"), QStringLiteral("confirmar"));
     ButtonSuporte = HorzScrollBoxConfig->Adiciona(
-        QStringLiteral("ButtonSuporte"), QStringLiteral("Suporte"), QStringLiteral("suporte"));
-    HorzScrollBoxConfig->setFixedHeight(96);
+        QStringLiteral("ButtonSuporte"), QStringLiteral("Enviar Base\nSuporte"), QStringLiteral("suporte"));
     raiz->addWidget(HorzScrollBoxConfig);
 }
 

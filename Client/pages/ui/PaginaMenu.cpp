@@ -90,10 +90,14 @@ PaginaMenu::PaginaMenu(QWidget* pai)
         "background: #C62828; color: white; border-radius: 12px; font-weight: bold; padding: 0 6px;"));
     badge->addWidget(LblAtualizarPedidos, 0, Qt::AlignTop);
     l->addWidget(BtnAtualizarPedidos);
-    l->addStretch();
-    raiz->addWidget(area, 1);
+    raiz->addWidget(area);
 
-    HorzScrollBoxMenu = new TBarraBotoes(QStringLiteral("HorzScrollBoxMenu"), 2, this);
+    // The tiles take the room below the summary: all of them in as many rows as that room holds,
+    // scrolling sideways only where they do not fit. Captions break between words, so that three
+    // tiles fit side by side on a phone.
+    HorzScrollBoxMenu = new TBarraBotoes(QStringLiteral("HorzScrollBoxMenu"), 0, this);
+    HorzScrollBoxMenu->DefineEspacos(8, 8);
+    HorzScrollBoxMenu->DefineAlinhamento(Qt::AlignHCenter | Qt::AlignBottom); // under the summary
     const QSize tile(150, 112);
     auto tileBtn = [&](const char* nome, const QString& texto, const char* icone) {
         QToolButton* b
@@ -103,16 +107,15 @@ PaginaMenu::PaginaMenu(QWidget* pai)
         return b;
     };
     BtnAtualizarDados = tileBtn("BtnAtualizarDados", QStringLiteral("Atualizar\ndados"), "atualizar");
-    BtnIncluirCliente = tileBtn("BtnIncluirCliente", QStringLiteral("Incluir Clientes"), "cliente");
-    BtnIncluirPedido = tileBtn("BtnIncluirPedido", QStringLiteral("Incluir Vendas"), "venda");
+    BtnIncluirCliente = tileBtn("BtnIncluirCliente", QStringLiteral("Incluir\nClientes"), "cliente");
+    BtnIncluirPedido = tileBtn("BtnIncluirPedido", QStringLiteral("Incluir\nVendas"), "venda");
     BtnPesquisarPedido = tileBtn("BtnPesquisarPedido", QStringLiteral("Consultar"), "consultar");
-    BtnConsultaOnline = tileBtn("BtnConsultaOnline", QStringLiteral("Cons. Online"), "online");
-    ButtonPesqPreco = tileBtn("ButtonPesqPreco", QStringLiteral("Cons. Preço"), "preco");
+    BtnConsultaOnline = tileBtn("BtnConsultaOnline", QStringLiteral("Cons.\nOnline"), "online");
+    ButtonPesqPreco = tileBtn("ButtonPesqPreco", QStringLiteral("Cons.\nPreço"), "preco");
     BtnSair = tileBtn("BtnSair", QStringLiteral("Sair"), "sair");
-    HorzScrollBoxMenu->setFixedHeight(2 * tile.height() + 8 + 12 + 10);
     HorzScrollBoxMenu->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
                                                     " { background: #F3F5F8; border: none; }"));
-    raiz->addWidget(HorzScrollBoxMenu);
+    raiz->addWidget(HorzScrollBoxMenu, 1);
 }
 
 } // namespace vendas

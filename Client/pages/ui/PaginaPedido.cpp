@@ -6,7 +6,6 @@
 #include "ui/uEstilo.h"
 
 #include <QListView>
-#include <QScroller>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,7 +30,6 @@ PaginaPedido::PaginaPedido(QWidget* pai)
         new TMultiDetailItemAppearance(TMultiDetailItemAppearance::Modo::Normal, this));
     ListViewPedido->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListViewPedido->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QScroller::grabGesture(ListViewPedido->viewport(), QScroller::TouchGesture);
     raiz->addWidget(ListViewPedido, 1);
 
     LayoutTotais = new QWidget(this);
@@ -42,7 +40,7 @@ PaginaPedido::PaginaPedido(QWidget* pai)
     LayoutTotaisItens->setContentsMargins(16, 6, 16, 6);
     raiz->addWidget(LayoutTotais);
 
-    HorzScrollBoxPedido = new TBarraBotoes(QStringLiteral("HorzScrollBoxPedido"), 1, this);
+    HorzScrollBoxPedido = new TBarraBotoes(QStringLiteral("HorzScrollBoxPedido"), 2, this);
     BtnPedidoVoltar = HorzScrollBoxPedido->Adiciona(
         QStringLiteral("BtnPedidoVoltar"), QStringLiteral("Voltar"), QStringLiteral("voltar"));
     BtnPedidoExluir = HorzScrollBoxPedido->Adiciona(
@@ -53,7 +51,6 @@ PaginaPedido::PaginaPedido(QWidget* pai)
         QStringLiteral("BtnPedidoAdicionaItens"), QStringLiteral("Adicionar"), QStringLiteral("adicionar"));
     BtnPedidoConfirmar = HorzScrollBoxPedido->Adiciona(
         QStringLiteral("BtnPedidoConfirmar"), QStringLiteral("Confirmar"), QStringLiteral("confirmar"));
-    HorzScrollBoxPedido->setFixedHeight(96);
     raiz->addWidget(HorzScrollBoxPedido);
 }
 

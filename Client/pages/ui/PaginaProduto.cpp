@@ -1,6 +1,7 @@
 #include "pages/ui/PaginaProduto.h"
 
 #include "pages/ui/Cabecalhos.h"
+#include "ui/AvisoVazio.h"
 #include "ui/MultiDetailAppearanceU.h"
 #include "ui/uComponentes.h"
 #include "ui/uEstilo.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScroller>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,8 +75,9 @@ PaginaProduto::PaginaProduto(QWidget* pai)
         new TMultiDetailItemAppearance(TMultiDetailItemAppearance::Modo::Normal, this));
     ListViewProduto->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListViewProduto->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QScroller::grabGesture(ListViewProduto->viewport(), QScroller::TouchGesture);
     raiz->addWidget(ListViewProduto, 1);
+    LabelNenhumProduto = new TAvisoVazio(
+        ListViewProduto, QStringLiteral("Nenhum produto encontrado."), QStringLiteral("LabelNenhumProduto"));
 }
 
 } // namespace vendas

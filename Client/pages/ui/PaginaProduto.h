@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace vendas {
 
+class TAvisoVazio;
 class TInterruptor;
 
 class PaginaProduto : public QWidget {
@@ -34,6 +35,7 @@ public:
     TInterruptor* SwitchExibeFoto;
     QListView* ListViewProduto;
     QStandardItemModel* ModeloProdutos;
+    TAvisoVazio* LabelNenhumProduto; // "Nenhum produto encontrado." after a search without rows
 };
 
 } // namespace vendas

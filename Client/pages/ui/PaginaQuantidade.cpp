@@ -5,6 +5,7 @@
 #include "ui/uEstilo.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,13 +77,25 @@ PaginaQuantidade::PaginaQuantidade(QWidget* pai)
     linhaQtd->addWidget(SpeedButtonMenos);
     linhaQtd->addWidget(LabelQuantidade, 1);
     linhaQtd->addWidget(SpeedButtonMais);
-    l->addLayout(linhaQtd);
     LabelCaptionQuantidade
         = Estilo::Rotulo(QStringLiteral("Quantidade:"), corpo, QStringLiteral("LabelCaptionQuantidade"));
     EditQuantidade = CriaEdit(QStringLiteral("EditQuantidade"), QString(), corpo);
     EditQuantidade->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    l->addWidget(LabelCaptionQuantidade);
-    l->addWidget(EditQuantidade);
+    auto* digitada = new QVBoxLayout;
+    digitada->addWidget(LabelCaptionQuantidade);
+    digitada->addWidget(EditQuantidade);
+    // The steps and the typed box take turns in one place that keeps the height of the taller,
+    // so that the observation box under them does not move when a tap switches them.
+    auto* quantidade = new QGridLayout;
+    quantidade->addLayout(linhaQtd, 0, 0);
+    quantidade->addLayout(digitada, 0, 0);
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             SpeedButtonMenos, LabelQuantidade, SpeedButtonMais, LabelCaptionQuantidade, EditQuantidade }) {
+        QSizePolicy sp = w->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sp);
+    }
+    l->addLayout(quantidade);
     l->addWidget(Estilo::Rotulo(QStringLiteral("Observação"), corpo));
     EditObservacao = CriaEdit(QStringLiteral("EditObservacao"), QString(), corpo, true, 50);
     l->addWidget(EditObservacao);

@@ -85,8 +85,6 @@ TConfiguracao::TConfiguracao(TDMConta& dm, const QString& usuario, const QString
     BtnVoltar = new QPushButton(QStringLiteral("Voltar"), corpo);
     BtnVoltar->setObjectName(QStringLiteral("BtnVoltar"));
     BtnVoltar->setMinimumHeight(52);
-    BtnConfirmar->setAutoDefault(false);
-    BtnVoltar->setAutoDefault(false);
     l->addWidget(BtnConfirmar);
     l->addWidget(BtnVoltar);
     l->addSpacing(12);

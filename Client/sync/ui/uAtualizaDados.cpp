@@ -10,12 +10,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMutexLocker>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScroller>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,6 +89,27 @@ TFormAtualizaDados::TFormAtualizaDados(TDMConta& dm, std::function<void()> aoSin
     LabelGeral = Porcentagem("LabelGeral", corpo);
     linhaBarra(ProgressBarGeral, LabelGeral);
 
+    LayoutEnviados = new QWidget(corpo);
+    LayoutEnviados->setObjectName(QStringLiteral("LayoutEnviados"));
+    auto* lv = new QVBoxLayout(LayoutEnviados);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(4);
+    LabelEnviados = new QLabel(LayoutEnviados);
+    LabelEnviados->setObjectName(QStringLiteral("LabelEnviados"));
+    LabelEnviados->setWordWrap(true);
+    LabelEnviados->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    lv->addWidget(LabelEnviados);
+    ListaEnviados = new QListWidget(LayoutEnviados);
+    ListaEnviados->setObjectName(QStringLiteral("ListaEnviados"));
+    ListaEnviados->setWordWrap(true);
+    ListaEnviados->setSelectionMode(QAbstractItemView::NoSelection);
+    ListaEnviados->setFocusPolicy(Qt::NoFocus);
+    ListaEnviados->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListaEnviados->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QScroller::grabGesture(ListaEnviados->viewport(), QScroller::LeftMouseButtonGesture);
+    lv->addWidget(ListaEnviados, 1);
+    l->addWidget(LayoutEnviados, 1);
+
     MemoLog = new QPlainTextEdit(corpo);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
     MemoLog->setReadOnly(true);
@@ -128,8 +151,10 @@ TFormAtualizaDados::TFormAtualizaDados(TDMConta& dm, std::function<void()> aoSin
     connect(Timer_erro, &QTimer::timeout, this, &TFormAtualizaDados::Timer_erroTimer);
     connect(BtnVoltar, &QPushButton::clicked, this, &TFormAtualizaDados::BtnVoltarClick);
 
+    Execucao = &AtualizaDados;
     // On creation: no result, no log, no error panel, no worker.
     LayoutErro->hide();
+    LayoutEnviados->hide();
     progresso_.DefineAvisos(this);
 }
 
@@ -165,8 +190,8 @@ void TFormAtualizaDados::showEvent(QShowEvent* ev)
 
     threading_ = true;
     QPointer<TFormAtualizaDados> tela(this);
-    trabalhador_ = QThread::create([this, tela] {
-        const ResultadoAtualizacao r = AtualizaDados(dm_, progresso_);
+    trabalhador_ = QThread::create([this, tela, execucao = Execucao] {
+        const ResultadoAtualizacao r = execucao(dm_, progresso_);
         QMetaObject::invokeMethod(
             this,
             [tela, r] {
@@ -256,7 +281,23 @@ void TFormAtualizaDados::Conclui(const ResultadoAtualizacao& r)
         Timer1->stop();
         threading_ = false;
     }
+    enviados_ = r.enviados;
+    if (!enviados_.isEmpty())
+        MostraEnviados();
     Publica(TextoResultado(r));
+}
+
+void TFormAtualizaDados::MostraEnviados()
+{
+    ListaEnviados->clear();
+    for (const PedidoEnviado& e : enviados_) {
+        auto* item = new QListWidgetItem(e.Titulo() + u'\n' + e.cliente, ListaEnviados);
+        item->setData(Qt::UserRole, e.id_pedido);
+    }
+    LabelEnviados->setText(enviados_.size() == 1
+            ? QStringLiteral("1 pedido enviado nesta atualização:")
+            : QStringLiteral("%1 pedidos enviados nesta atualização:").arg(enviados_.size()));
+    LayoutEnviados->show();
 }
 
 void TFormAtualizaDados::Publica(const QString& resultado)
@@ -279,6 +320,13 @@ void TFormAtualizaDados::Timer_erroTimer()
     podeFechar_ = true;
     if (resultado != QLatin1String("@"))
         Mensagens().Mensagem(resultado);
+    // The orders sent stay on screen, with the log, until the user closes it.
+    if (!enviados_.isEmpty()) {
+        BtnVoltar->setEnabled(true);
+        BtnVoltar->setText(QStringLiteral("Fechar"));
+        BtnVoltar->setFocus();
+        return;
+    }
     close();
 }
 

@@ -2,9 +2,11 @@
 // TFormAtualizaDados ("Atualiza Dados"): the progress screen of a synchronisation run. It covers
 // the main screen, runs the run (sync/AtualizaDados.h) on a worker thread and shows its progress:
 // the step bar and the overall bar with their percentages, the log, the e-mail status line, and,
-// when the run fails, the error panel and then a dialog with the error. It closes by itself after
-// a successful run; after an error, when the dialog is dismissed. The back button is disabled
-// while the run is in progress and the device's back key does nothing here.
+// when the run fails, the error panel and then a dialog with the error. A run that sent orders
+// lists each one with its number and customer, and the screen then stays, with its log, until
+// the user closes it. Otherwise it closes by itself after a successful run; after an error, when
+// the dialog is dismissed. The back button is disabled while the run is in progress and the
+// device's back key does nothing here.
 //
 // Every change of a control happens on the screen thread: the worker only writes the run's
 // ProgressoSync, which Timer1 reads once a second, and hands the error panel, the "Offline"
@@ -18,6 +20,7 @@
 #include <functional>
 
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -48,12 +51,19 @@ public:
     QString xErro() const;
     bool threading() const { return threading_; }
 
+    // The run the worker executes: AtualizaDados; tests may put another in its place before the
+    // screen is shown.
+    std::function<ResultadoAtualizacao(TDMConta&, ProgressoSync&)> Execucao;
+
     QLabel* LabelAtendente;
     QLabel* Status;
     QProgressBar* ProgressBarPasso; // upper bar: rows of the current step
     QLabel* LabelPasso;
     QProgressBar* ProgressBarGeral; // lower bar: stages of the run
     QLabel* LabelGeral;
+    QWidget* LayoutEnviados; // the orders the run sent, shown once it ends
+    QLabel* LabelEnviados;
+    QListWidget* ListaEnviados;
     QPlainTextEdit* MemoLog;
     QWidget* LayoutErro; // the error panel
     QLabel* ImageErro;
@@ -76,6 +86,7 @@ private:
 
     void MostraPainelErro(const QString& texto);
     void Conclui(const ResultadoAtualizacao& r);
+    void MostraEnviados();
     void Publica(const QString& resultado);
 
     TDMConta& dm_;
@@ -84,6 +95,7 @@ private:
     QThread* trabalhador_ = nullptr;
     bool threading_ = false;
     bool podeFechar_ = false;
+    QVector<PedidoEnviado> enviados_;
     mutable QMutex travaErro_;
     QString xErro_;
 };

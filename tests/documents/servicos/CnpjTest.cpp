@@ -71,7 +71,10 @@ TEST(ConsultaCnpjSite, ValoresDaEmpresaEServicoForaDoAr)
     ServicoCnpj s = Servico();
     s.porta = fechada.porta();
     const RespostaCnpj f = ConsultaCnpj(s, QStringLiteral("55.666.777/0001-81"));
-    EXPECT_TRUE(f.mensagem.startsWith(QStringLiteral("Erro inesperado: "))) << f.mensagem.toStdString();
+    EXPECT_EQ(f.mensagem,
+        QStringLiteral("Erro inesperado: Não foi possível conectar com o serviço de consulta de CNPJ: a "
+                       "conexão foi recusada. Verifique se ele está ligado e se o endereço e a porta estão "
+                       "corretos."));
     EXPECT_TRUE(f.campos.isEmpty());
 
     s.host.clear();

@@ -83,6 +83,15 @@ TEST(EnviaImpressao, ReciboChegaAoSpoolByteAByte)
     EXPECT_EQ(f.readAll(), recibo.toUtf8());
 }
 
+// The settings page keeps the print user in upper case: the user as stored prints.
+TEST(EnviaImpressao, UsuarioGuardadoEmMaiusculasImprime)
+{
+    QString erro;
+    EXPECT_TRUE(EnviaImpressao(u"RECIBO\r\n"_s, u"127.0.0.1"_s, Servicos::portaImpressao(),
+        Servicos::usuarioImpressao().toUpper(), Servicos::senhaImpressao(), 3000, &erro))
+        << erro.toStdString();
+}
+
 TEST(EnviaImpressao, FalhasNaoImprimem)
 {
     PortaFechada fechada;
@@ -98,9 +107,13 @@ TEST(EnviaImpressao, FalhasNaoImprimem)
             Servicos::senhaImpressao(), false, QString::fromUtf8(kMsgServidorImpressaoAusente) },
         { "ninguém na porta -> não encontrado", u"127.0.0.1"_s, fechada.porta(), Servicos::usuarioImpressao(),
             Servicos::senhaImpressao(), false, QString::fromUtf8(kMsgServidorImpressaoAusente) },
-        { "usuário e senha trocados -> recusado pelo servidor", u"127.0.0.1"_s, Servicos::portaImpressao(),
-            Servicos::senhaImpressao(), Servicos::usuarioImpressao(), false,
-            u"Falha na requisição HTTP: 401 Unauthorized"_s },
+        { "usuário e senha trocados -> recusado, dito em português", u"127.0.0.1"_s,
+            Servicos::portaImpressao(), Servicos::senhaImpressao(), Servicos::usuarioImpressao(), false,
+            u"O servidor de impressão recusou o usuário e a senha (HTTP 401). Verifique o usuário e a senha "
+            "em \"Configurações de impressão\"."_s },
+        { "senha em outra caixa -> recusada (a senha vale como digitada)", u"127.0.0.1"_s,
+            Servicos::portaImpressao(), Servicos::usuarioImpressao(), Servicos::senhaImpressao().toUpper(),
+            true, u"O servidor de impressão recusou o usuário e a senha (HTTP 401)."_s },
         { "endereço com barra -> recusado antes de qualquer envio", u"127.0.0.1/x?"_s,
             Servicos::portaImpressao(), Servicos::usuarioImpressao(), Servicos::senhaImpressao(), true,
             u"Erro: Endereço do servidor de impressão inválido"_s },

@@ -80,22 +80,25 @@ TEST_F(PdfTest, RecusasMostramCodigoEMensagem)
         QByteArray corpo;
         QString mensagem;
     } casos[] = {
-        { "senha errada -> 401 e o texto do status",
+        { "senha errada -> 401 e o que verificar",
             UrlServicoPdf(Servicos::hostSite(), Servicos::usuarioPdf(), u"errada"_s), json,
-            u"401 - Unauthorized"_s },
+            u"401 - O serviço de PDF recusou o usuário e a senha (HTTP 401). Verifique as configurações do "
+            "serviço de PDF com o suporte."_s },
         { "documento que não é JSON -> 400",
             UrlServicoPdf(Servicos::hostSite(), Servicos::usuarioPdf(), Servicos::senhaPdf()), "{nao e json",
-            u"400 - Bad Request"_s },
-        { "ninguém no host -> Verifique Internet!",
+            u"400 - O serviço de PDF recusou o pedido (HTTP 400)."_s },
+        { "ninguém no host -> Verifique Internet! e a conexão recusada",
             UrlServicoPdf(
                 u"127.0.0.1:%1"_s.arg(fechada.porta()), Servicos::usuarioPdf(), Servicos::senhaPdf()),
-            json, u"Verifique Internet!\r\nFalha na requisição HTTP: "_s },
+            json,
+            u"Verifique Internet!\r\nNão foi possível conectar com o serviço de PDF: a conexão foi recusada."_s },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         const RespostaPdf r = PedePdf(c.url, c.corpo, Servicos::certificado());
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.mensagem.startsWith(c.mensagem)) << r.mensagem.toStdString();
+        EXPECT_FALSE(r.mensagem.contains(u"Falha na requisição HTTP"_s)) << r.mensagem.toStdString();
     }
 }
 
@@ -108,7 +111,9 @@ TEST_F(PdfTest, CertificadoNaoConfiavelEhRecusado)
     const RespostaPdf r = PedePdf(
         UrlServicoPdf(Servicos::hostSite(), Servicos::usuarioPdf(), Servicos::senhaPdf()), json, QString());
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.mensagem.startsWith(u"Verifique Internet!\r\n"_s)) << r.mensagem.toStdString();
+    EXPECT_EQ(r.mensagem,
+        u"Verifique Internet!\r\nConexão segura recusada: o certificado do serviço de PDF não pôde ser "
+        "verificado. Verifique a data e a hora do aparelho."_s);
 }
 
 TEST_F(PdfTest, RespostaQueNaoEhPdfNaoViraPedidosPdf)

@@ -169,8 +169,9 @@ TEST_F(RestauracaoTest, DownloadRuimDeixaABaseIntacta)
         QString url;
         QString mensagem; // the start of the message
     } casos[] = {
-        { "nada publicado -> 404 com o texto do status", false, {}, {},
-            u"Erro ao baixar o arquivo: Not Found"_s },
+        { "nada publicado -> 404: não há cópia deste aparelho", false, {}, {},
+            u"Erro ao baixar o arquivo: Nenhuma cópia da base deste aparelho foi encontrada no servidor de "
+            "restauração. Peça ao suporte que envie a cópia (HTTP 404)."_s },
         { "arquivo vazio -> vazio", true, QByteArray(), {}, u"O arquivo baixado está vazio."_s },
         { "arquivo cortado -> danificado", true, boa.left(boa.size() / 2), {}, u"O arquivo baixado "_s },
         { "base de outro aplicativo -> não é do Talvora", true, outroApp, {},
@@ -182,7 +183,7 @@ TEST_F(RestauracaoTest, DownloadRuimDeixaABaseIntacta)
             u"O arquivo baixado não é uma base válida deste aparelho."_s },
         { "conexão cortada no meio -> erro do download", false, {},
             cortado.url(u"/restore/CORTE/vendas.db"_s),
-            u"Erro ao baixar o arquivo: Falha na requisição HTTP: "_s },
+            u"Erro ao baixar o arquivo: A conexão com o servidor de restauração caiu antes de a resposta chegar inteira."_s },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

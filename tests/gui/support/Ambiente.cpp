@@ -110,7 +110,7 @@ void Ambiente::Clica(const char* nome, bool armaGuarda)
     QVERIFY2(b, nome);
     QVERIFY2(b->isVisible(), nome);
     if (armaGuarda)
-        form->Guarda->Clica = true;
+        form->Guarda->Arma();
     QTest::mouseClick(b, Qt::LeftButton);
 }
 

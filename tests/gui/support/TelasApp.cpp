@@ -1,10 +1,15 @@
 #include "support/TelasApp.h"
 
 #include "FixturePedido.h"
+#include "common/Clock.h"
 #include "customers/ui/UPesquisaCliente.h"
 #include "customers/ui/UPesquisaListas.h"
 #include "customers/ui/uIncluiCliente.h"
-#include "common/Clock.h"
+#include "lookups/ui/MostraEstoque.h"
+#include "lookups/ui/PesquisaPreco.h"
+#include "lookups/ui/UPesquisaPedido.h"
+#include "lookups/ui/UPesquisa_Pedido_local.h"
+#include "lookups/ui/VisualizaFotos.h"
 #include "order/ui/Pergunta.h"
 #include "order/ui/UDesconto_Frete.h"
 #include "order/ui/uProdutoGrade.h"
@@ -13,11 +18,6 @@
 #include "pages/ui/PaginaMenu.h"
 #include "pages/ui/PaginaProduto.h"
 #include "pages/ui/PaginaQuantidade.h"
-#include "lookups/ui/MostraEstoque.h"
-#include "lookups/ui/PesquisaPreco.h"
-#include "lookups/ui/UPesquisaPedido.h"
-#include "lookups/ui/UPesquisa_Pedido_local.h"
-#include "lookups/ui/VisualizaFotos.h"
 #include "remote/TabelaResultado.h"
 #include "support/Ambiente.h"
 #include "support/CatalogoPequeno.h"
@@ -171,8 +171,11 @@ void Entrada(Visitante& v, const QSize& tamanho)
 
     a.Clica("SpeedButtonConfig");
     v.Tela("04_config_codigo", f);
-    v.Mensagem("05_config_mensagem", a,
-        [&] { QTest::mouseClick(f.TabItemConfig->LabelIMEI, Qt::LeftButton, {}, QPoint(5, 5)); });
+    v.Mensagem("05_config_mensagem", a, [&] {
+        // The tap lands where the user sees the label: scrolled into view first.
+        f.TabItemConfig->VertScrollBoxConfig->ensureWidgetVisible(f.TabItemConfig->LabelIMEI);
+        QTest::mouseClick(f.TabItemConfig->LabelIMEI, Qt::LeftButton, {}, QPoint(5, 5));
+    });
     f.TabItemConfig->LayoutConfigSenha->hide();
     f.TabItemConfig->LayoutConfigServidor->show();
     v.Tela("06_config_servidor", f);
@@ -286,6 +289,7 @@ void Produto(Visitante& v, const QSize& tamanho)
     const int ultimo = a.Valor(QStringLiteral("select max(conta_itens_id) from conta_itens")).toInt();
     f.AbreItemNaQuantidade(ultimo - 1);
     v.Tela("19_quantidade_reaberta", f);
+    f.MudaPagina(P::Pedido); // a line is reopened from the order items page
     f.AbreItemNaQuantidade(ultimo);
     v.Tela("20_quantidade_digitada", f);
 }

@@ -1,6 +1,10 @@
 #include "support/VerificaLayout.h"
 
+#include "ui/MultiDetailAppearanceU.h"
+#include "ui/uComponentes.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -9,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,8 +24,10 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionToolButton>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -40,6 +47,10 @@ const char* NomeRegra(RegraLayout r)
         return "Toque";
     case RegraLayout::Cortado:
         return "Cortado";
+    case RegraLayout::Linha:
+        return "Linha";
+    case RegraLayout::Rolagem:
+        return "Rolagem";
     }
     return "?";
 }
@@ -252,32 +263,45 @@ QSize AreaDeToque(const QWidget* w)
     return QSize(x1 - x0 + 1, y0 < 0 ? 0 : y1 - y0 + 1);
 }
 
-// A scroll box lets the user reach what it clips in a direction when it shows a scroll bar
-// there or scrolls with a swipe.
+// A scroll box that follows a drag (kinetic scrolling): the one way to scroll on a phone.
+bool Cinetica(const QAbstractScrollArea* a)
+{
+    // Asking for the gesture of a box without a scroller would give it one.
+    return QScroller::hasScroller(a->viewport())
+        && QScroller::grabbedGesture(a->viewport()) != Qt::GestureType(0);
+}
+
+// A scroll box lets the user reach what it clips in a direction when it has room to scroll there
+// and is meant to scroll that way: its scroll bar is not switched off there (the drag that
+// scrolls it on a phone is the Rolagem rule). A button bar whose buttons are cut at the bottom
+// does not scroll up and down, whatever a drag could do.
 bool Rola(const QAbstractScrollArea* a, Qt::Orientation o)
 {
-    const Qt::ScrollBarPolicy politica
-        = o == Qt::Horizontal ? a->horizontalScrollBarPolicy() : a->verticalScrollBarPolicy();
-    return politica != Qt::ScrollBarAlwaysOff || QScroller::hasScroller(a->viewport());
+    const bool lado = o == Qt::Horizontal;
+    const Qt::ScrollBarPolicy politica = lado ? a->horizontalScrollBarPolicy() : a->verticalScrollBarPolicy();
+    const int maximo = lado ? a->horizontalScrollBar()->maximum() : a->verticalScrollBar()->maximum();
+    return maximo > 0 && politica != Qt::ScrollBarAlwaysOff;
 }
 
 // What of `w` its containers and the window leave visible, not counting what a scroll box can
 // scroll to. Walking up from the control: a scroll box's viewport that scrolls in a direction
 // takes over, in that direction, as the thing that must be whole (the control can be scrolled
-// into it), so from there on the viewport is measured instead.
+// into it), so from there on the viewport is measured instead. A control longer than the
+// viewport in the direction it scrolls never shows whole.
 QString Corte(const QWidget* w, const QWidget* janela)
 {
     QRect inteiro(w->mapTo(janela, QPoint(0, 0)), w->size());
     const QRect controle = inteiro;
     QRect visivel = inteiro;
+    const QWidget* cortou = nullptr;
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
         const QRect r = p == janela ? QRect(QPoint(0, 0), janela->size())
                                     : QRect(p->mapTo(janela, QPoint(0, 0)), p->size());
         auto* area
             = p->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(p->parentWidget()) : nullptr;
         const bool viewport = area && area->viewport() == p;
-        const bool rolaH = viewport && Rola(area, Qt::Horizontal);
-        const bool rolaV = viewport && Rola(area, Qt::Vertical);
+        const bool rolaH = viewport && Rola(area, Qt::Horizontal) && visivel.width() <= r.width();
+        const bool rolaV = viewport && Rola(area, Qt::Vertical) && visivel.height() <= r.height();
         QRect limite = r;
         if (rolaH) {
             limite.setLeft(std::min(r.left(), visivel.left()));
@@ -288,8 +312,10 @@ QString Corte(const QWidget* w, const QWidget* janela)
             limite.setBottom(std::max(r.bottom(), visivel.bottom()));
         }
         visivel &= limite;
-        if (visivel != inteiro)
+        if (visivel != inteiro) {
+            cortou = p;
             break;
+        }
         if (rolaH) {
             inteiro.setLeft(r.left()), inteiro.setRight(r.right());
             visivel.setLeft(r.left()), visivel.setRight(r.right());
@@ -303,11 +329,128 @@ QString Corte(const QWidget* w, const QWidget* janela)
     }
     if (visivel == inteiro)
         return {};
-    return QStringLiteral("fica visível %1x%2 px de %3x%4 px")
+    return QStringLiteral("fica visível %1x%2 px de %3x%4 px (cortado por %5)")
         .arg(std::max(0, visivel.width()))
         .arg(std::max(0, visivel.height()))
         .arg(controle.width())
-        .arg(controle.height());
+        .arg(controle.height())
+        .arg(cortou ? Nome(cortou) : QStringLiteral("?"));
+}
+
+// The options a list gives its delegate, and those a standard delegate draws a row with.
+struct AcessoLista : QListView {
+    using QListView::initViewItemOption;
+};
+struct AcessoDelegado : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+};
+
+// The widest word of `texto` (a break between words is the only one that helps) when it is
+// wider than `largura`, else empty.
+QString PalavraLarga(const QFontMetrics& fm, const QString& texto, int largura)
+{
+    for (const QString& palavra :
+        texto.split(QRegularExpression(QStringLiteral("[ \\t\\n]+")), Qt::SkipEmptyParts))
+        if (fm.horizontalAdvance(palavra) > largura)
+            return QStringLiteral("a palavra \"%1\" tem %2 px numa linha de %3 px")
+                .arg(palavra)
+                .arg(fm.horizontalAdvance(palavra))
+                .arg(largura);
+    return {};
+}
+
+// Height of `texto` broken between words into lines of `largura` pixels.
+int AlturaEmLinhas(const QString& texto, const QFont& fonte, int largura)
+{
+    QTextLayout layout(texto, fonte);
+    QTextOption opcao;
+    opcao.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(opcao);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(largura);
+        y += l.height();
+    }
+    layout.endLayout();
+    return int(std::ceil(y));
+}
+
+// The rows of a list whose texts are cut: elided, wider than their place, or taller than the row
+// (a row laid out for another width). Rows that hold widgets are checked as widgets.
+QStringList LinhasCortadas(const QListView* lista)
+{
+    QStringList problemas;
+    const QAbstractItemModel* m = lista->model();
+    if (!m)
+        return problemas;
+    const int largura = lista->viewport()->width();
+    const int n = std::min(m->rowCount(lista->rootIndex()), 200);
+    void (QListView::*opcoes)(QStyleOptionViewItem*) const = &AcessoLista::initViewItemOption;
+    for (int i = 0; i < n; ++i) {
+        const QModelIndex idx = m->index(i, lista->modelColumn(), lista->rootIndex());
+        const QRect linha = lista->visualRect(idx);
+        if (linha.isEmpty() || lista->isRowHidden(i) || lista->indexWidget(idx))
+            continue;
+        QStyleOptionViewItem opt;
+        (lista->*opcoes)(&opt);
+        opt.rect = linha;
+        auto registra = [&](const QString& texto, const QString& detalhe) {
+            problemas << QStringLiteral("linha %1, \"%2\": %3")
+                             .arg(i)
+                             .arg(texto.left(40).replace(QLatin1Char('\n'), QLatin1Char(' ')), detalhe);
+        };
+        if (linha.left() < 0 || linha.right() >= largura + 1)
+            registra(idx.data().toString(),
+                QStringLiteral("a linha tem %1 px numa lista de %2 px").arg(linha.width()).arg(largura));
+        QAbstractItemDelegate* d = lista->itemDelegateForIndex(idx);
+        if (auto* md = qobject_cast<const TMultiDetailItemAppearance*>(d)) {
+            for (const auto& t : md->Disposicao(opt, idx, linha)) {
+                if (const QString p = PalavraLarga(QFontMetrics(t.fonte), t.texto, t.caixa.width());
+                    !p.isEmpty())
+                    registra(t.texto, p);
+                const int precisa = AlturaEmLinhas(t.texto, t.fonte, t.caixa.width());
+                if (t.caixa.top() < linha.top() || t.caixa.top() + precisa > linha.bottom() + 1)
+                    registra(t.texto,
+                        QStringLiteral("o texto pede %1 px de altura a partir de %2, a linha vai de %3 a %4")
+                            .arg(precisa)
+                            .arg(t.caixa.top())
+                            .arg(linha.top())
+                            .arg(linha.bottom()));
+            }
+            continue;
+        }
+        auto* padrao = qobject_cast<QStyledItemDelegate*>(d);
+        if (!padrao)
+            continue;
+        void (QStyledItemDelegate::*estilo)(QStyleOptionViewItem*, const QModelIndex&) const
+            = &AcessoDelegado::initStyleOption;
+        (padrao->*estilo)(&opt, idx);
+        if (opt.text.isEmpty())
+            continue;
+        const QRect caixa = lista->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, lista);
+        const QFontMetrics fm(opt.font);
+        if (opt.features & QStyleOptionViewItem::WrapText) {
+            if (const QString p = PalavraLarga(fm, opt.text, caixa.width()); !p.isEmpty())
+                registra(opt.text, p);
+            else if (const int h = AlturaEmLinhas(opt.text, opt.font, caixa.width()); h > caixa.height())
+                registra(opt.text,
+                    QStringLiteral("o texto pede %1 px de altura, tem %2 px").arg(h).arg(caixa.height()));
+        } else if (const int w = LarguraLinhas(fm, opt.text); w > caixa.width()) {
+            registra(opt.text, QStringLiteral("o texto pede %1 px, tem %2 px").arg(w).arg(caixa.width()));
+        }
+    }
+    return problemas;
+}
+
+// A row of a list that holds widgets (a list whose rows are built of labels): inside it, a label
+// that ends in an ellipsis hides what tells the row apart.
+bool EmLinhaDeLista(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* v = qobject_cast<const QAbstractItemView*>(p->parentWidget()); v && v->viewport() == p)
+            return true;
+    return false;
 }
 
 bool Excecao(const QWidget* w, RegraLayout regra, const ExcecoesLayout& excecoes)
@@ -323,6 +466,13 @@ bool Excecao(const QWidget* w, RegraLayout regra, const ExcecoesLayout& excecoes
 QList<QSize> TamanhosDeTela()
 {
     return { QSize(360, 640), QSize(390, 844), QSize(420, 800), QSize(1280, 800) };
+}
+
+void TabelaDeTamanhos()
+{
+    QTest::addColumn<QSize>("tamanho");
+    for (const QSize& t : TamanhosDeTela())
+        QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(t.width()).arg(t.height()))) << t;
 }
 
 ExcecoesLayout ExcecoesPadrao()
@@ -348,6 +498,18 @@ QStringList ProblemasDeLayout(QWidget& tela, const ExcecoesLayout& excecoes)
     for (QWidget* w : tela.findChildren<QWidget*>()) {
         if (!w->isVisible() || w->window() != janela || Interno(w))
             continue;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            const bool usuarioRola = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+                || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+            if (usuarioRola && !Cinetica(area))
+                registra(w, RegraLayout::Rolagem, QStringLiteral("não acompanha o arrasto do dedo"));
+        }
+        if (auto* lista = qobject_cast<QListView*>(w))
+            for (const QString& p : LinhasCortadas(lista))
+                registra(w, RegraLayout::Linha, p);
+        if (auto* e = qobject_cast<TRotuloElidido*>(w);
+            e && EmLinhaDeLista(w) && e->TextoVisivel() != e->text())
+            registra(w, RegraLayout::Linha, QStringLiteral("\"%1\" termina em reticências").arg(e->text()));
         const Tipo tipo = TipoDe(w);
         if (tipo == Tipo::Nenhum && !Tocavel(w))
             continue;

@@ -11,7 +11,14 @@
 //   Toque   - a tappable control (button, check box, radio, list box, text box, tappable label)
 //             whose hit area is under 44 px in either direction;
 //   Cortado - a control cut by its container or by the window, where no scroll box can bring the
-//             hidden part into view.
+//             hidden part into view (a box scrolls a way when it has room to scroll that way and
+//             its scroll bar is not switched off there; a control longer than the box that way
+//             never shows whole);
+//   Linha   - a row of a list whose text is cut: wider than its place or ended in an ellipsis
+//             (texts in rows wrap), a word wider than the row, or a row laid out for another
+//             width, shorter than its texts;
+//   Rolagem - a scroll box the user scrolls (one that shows or may show a scroll bar) that does
+//             not follow a drag of the finger.
 //
 // A new screen passes it with one call, once it is shown the way the app shows it (over the main
 // screen, with the main screen's size):
@@ -35,7 +42,7 @@ class QWidget;
 
 namespace vendas::teste {
 
-enum class RegraLayout { Altura, Texto, Toque, Cortado };
+enum class RegraLayout { Altura, Texto, Toque, Cortado, Linha, Rolagem };
 
 struct ExcecaoLayout {
     QString alvo; // object name of the control, or a class name (subclasses included)
@@ -48,6 +55,8 @@ inline constexpr int kAlvoToqueMinimo = 44;
 
 // The sizes every screen must fit: two phones, the default window and a desktop.
 QList<QSize> TamanhosDeTela();
+// A QtTest data table of those sizes: the column "tamanho" (QSize), a row "WxH" for each.
+void TabelaDeTamanhos();
 
 // Exceptions shared by all screens (controls that cut their text with an ellipsis by design).
 ExcecoesLayout ExcecoesPadrao();
