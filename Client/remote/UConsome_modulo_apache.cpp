@@ -225,7 +225,7 @@ void GatewayMiddleware::EmParalelo(int paralelas, const QVector<std::function<vo
 }
 
 GatewayMiddleware::Retorno GatewayMiddleware::Chama(const ConexaoRest& c, HttpSessao* sessao,
-    protocolo::Metodo metodo, const QStringList& argumentos, bool adiaLinhas)
+    protocolo::Metodo metodo, const QStringList& argumentos, int repeticoes, bool adiaLinhas)
 {
     Retorno r;
     if (cancelado_) {
@@ -246,13 +246,13 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(const ConexaoRest& c, HttpSe
     op.cancelar = &cancelado_;
     const QString url
         = c.base() + QString::fromLatin1(protocolo::MontaCaminho(c.prefixo, metodo, argumentos));
-    // A read whose connection dropped is made again at once (see RepeticoesConexaoCaida).
-    const bool repete = metodo != protocolo::Metodo::FExecute2;
+    // An exchange whose connection dropped is made again at once on a new connection (see
+    // RepeticoesConexaoCaida and RepeticoesEscritaRepetivel).
     HttpResposta h;
     for (int vez = 0;; ++vez) {
         ++requisicoes_;
         h = HttpCliente::get(url, op, sessao);
-        if (!repete || vez == RepeticoesConexaoCaida || !h.conexaoCaiu() || cancelado_)
+        if (vez >= repeticoes || !h.conexaoCaiu() || cancelado_)
             break;
     }
 
@@ -306,7 +306,7 @@ bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg,
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
         Ajusta(conexao, timeoutConexaoMs, timeoutLeituraMs);
-        r = Chama(*conexao, sessao, protocolo::Metodo::FSelect2, args, adiaLinhas);
+        r = Chama(*conexao, sessao, protocolo::Metodo::FSelect2, args, RepeticoesConexaoCaida, adiaLinhas);
         if (r.levantou) {
             falhou = true;
             if (msg->isEmpty())
@@ -342,7 +342,8 @@ bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg,
 }
 
 bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, const QString& host,
-    const QString& porta, const QString& base, const QString& usuario, const QString& senha, int timeoutMs)
+    const QString& porta, const QString& base, const QString& usuario, const QString& senha, int timeoutMs,
+    bool repetivel)
 {
     std::lock_guard trava(trava_);
     msg->clear();
@@ -353,8 +354,8 @@ bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, con
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
         ajusta_timeout(timeoutMs, -1);
-        const Retorno r
-            = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::FExecute2, args);
+        const Retorno r = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::FExecute2,
+            args, repetivel ? RepeticoesEscritaRepetivel : 0);
         if (r.levantou) {
             falhou = true;
             if (msg->isEmpty())
@@ -396,7 +397,8 @@ bool GatewayMiddleware::consome_m_select(TabelaResultado* tabela, const QString&
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
         ajusta_timeout(timeoutConexaoMs, timeoutLeituraMs);
-        r = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::MSelect, args);
+        r = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::MSelect, args,
+            RepeticoesConexaoCaida);
         if (!r.levantou && !r.msgErro.isEmpty()) {
             trabalho = r.msgErro;
             falhou = true;

@@ -503,7 +503,8 @@ TEST(GatewayTls, CertificadoNaoConfiavelERecusadoEAceitoComOArquivoDeCA)
     linha.join();
 }
 
-// ---- A dropped connection: reads are made again on a new one, statements are not
+// ---- A dropped connection: reads are made again on a new one, statements only when marked
+// safe to send twice
 
 // A reply of some kilobytes that the link can cut in the middle.
 TabelaResultado TabelaGrande()
@@ -520,11 +521,12 @@ struct CasoQueda {
     int cortes; // connections the link resets (0: every one)
     bool sucesso;
     int requisicoes; // HTTP exchanges made
+    bool repetivel = false; // f_execute2 marked safe to send twice
 };
 
 class QuedaTest : public GatewayTest, public ::testing::WithParamInterface<CasoQueda> { };
 
-TEST_P(QuedaTest, ConexaoDerrubadaNoMeioDaRespostaRepeteLeituraENaoEscrita)
+TEST_P(QuedaTest, ConexaoDerrubadaNoMeioDaRespostaRepeteLeituraEEscritaRepetivel)
 {
     const CasoQueda k = GetParam();
     const bool escrita = QLatin1String(k.metodo) == QLatin1String("f_execute2");
@@ -541,7 +543,7 @@ TEST_P(QuedaTest, ConexaoDerrubadaNoMeioDaRespostaRepeteLeituraENaoEscrita)
     bool ok = false;
     if (escrita)
         ok = g.consome_f_execute2(&msg, QStringLiteral("update pedido set status = 2"), kHostFb, "3050",
-            kArquivoFb, "SYSDBA", "s", 5000);
+            kArquivoFb, "SYSDBA", "s", 5000, k.repetivel);
     else if (QLatin1String(k.metodo) == QLatin1String("m_select"))
         ok = Diretorio(&t, &msg);
     else
@@ -554,9 +556,8 @@ TEST_P(QuedaTest, ConexaoDerrubadaNoMeioDaRespostaRepeteLeituraENaoEscrita)
         if (!escrita) {
             EXPECT_EQ(t.total(), 300);
         }
-    } else if (escrita) {
-        EXPECT_TRUE(msg.startsWith(QStringLiteral("Error receiving data: (12152)"))) << msg.toStdString();
     } else {
+        // A write reads like a read: the transport table's message.
         EXPECT_EQ(msg, msg_gateway::NaoExecutou);
     }
 }
@@ -565,7 +566,9 @@ INSTANTIATE_TEST_SUITE_P(Gateway, QuedaTest,
     ::testing::Values(CasoQueda { "leitura_cortada_uma_vez_repete_e_le", "f_select2", 1, true, 2 },
         CasoQueda { "diretorio_cortado_duas_vezes_repete_e_le", "m_select", 2, true, 3 },
         CasoQueda { "leitura_sempre_cortada_desiste_na_terceira", "f_select2", 0, false, 3 },
-        CasoQueda { "escrita_cortada_nao_repete", "f_execute2", 1, false, 1 }),
+        CasoQueda { "escrita_cortada_nao_repete", "f_execute2", 1, false, 1 },
+        CasoQueda { "escrita_repetivel_cortada_uma_vez_repete_uma_vez", "f_execute2", 1, true, 2, true },
+        CasoQueda { "escrita_repetivel_sempre_cortada_desiste_na_segunda", "f_execute2", 0, false, 2, true }),
     [](const auto& i) { return std::string(i.param.nome); });
 
 // ---- Reads at once, each on a connection of its own
