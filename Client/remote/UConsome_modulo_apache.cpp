@@ -244,6 +244,9 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(const ConexaoRest& c, HttpSe
     op.arquivoCA = c.arquivoCA;
     op.aceitaGzip = true;
     op.cancelar = &cancelado_;
+    // A statement goes out once per exchange: libcurl's own resend on a new connection is off,
+    // and only the repeat below (for a statement marked repeatable) sends it again.
+    op.semReenvio = metodo == protocolo::Metodo::FExecute2;
     const QString url
         = c.base() + QString::fromLatin1(protocolo::MontaCaminho(c.prefixo, metodo, argumentos));
     // An exchange whose connection dropped is made again at once on a new connection (see

@@ -182,7 +182,8 @@ public:
     // deletes of a reservation id and the reservation blocks (UPDATE OR INSERT on the row's
     // whole key). Order and sale lines never are: that a repeated line is stored once rests on
     // the back office's own procedures, and a copy sent at once may reach the back office while
-    // the first still runs there (docs/rede.md).
+    // the first still runs there (docs/rede.md). No statement is sent again by libcurl itself
+    // (HttpOpcoes::semReenvio).
     static constexpr int RepeticoesEscritaRepetivel = 1;
 
 private:
