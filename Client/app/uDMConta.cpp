@@ -35,9 +35,9 @@ bool TDMConta::OpenFB(
     return servidor->OpenFB(*this, tabela, msg, sql, timerout_aguardar_retorno);
 }
 
-bool TDMConta::ExecFB(QString* msg, const QString& sql, int timeout)
+bool TDMConta::ExecFB(QString* msg, const QString& sql, int timeout, bool repetivel)
 {
-    return servidor->ExecFB(*this, msg, sql, timeout);
+    return servidor->ExecFB(*this, msg, sql, timeout, repetivel);
 }
 
 QString TDMConta::GetLogin(const QString& usuario, const QString& senha, int tipoUsuario, int* usuarioLogin,

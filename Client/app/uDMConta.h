@@ -106,7 +106,8 @@ public:
     // Back-office read; true when the table has at least one row (empty `msg` = no error).
     bool OpenFB(TabelaResultado* tabela, QString* msg, const QString& sql, int timerout_aguardar_retorno);
     // Back-office statement (INSERT, UPDATE, DELETE, EXECUTE PROCEDURE, EXECUTE BLOCK).
-    bool ExecFB(QString* msg, const QString& sql, int timeout);
+    // `repetivel`: safe to send twice (ServidorCentral::ExecFB).
+    bool ExecFB(QString* msg, const QString& sql, int timeout, bool repetivel = false);
     // "S", "N" or the gateway's error text.
     QString GetLogin(const QString& usuario, const QString& senha, int tipoUsuario, int* usuarioLogin,
         int* vendedorId, QString* vendedorNome);

@@ -29,7 +29,7 @@ void ServidorCentral::OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, c
     }
 }
 
-bool ServidorCentral::ExecFB(TDMConta&, QString* msg, const QString&, int)
+bool ServidorCentral::ExecFB(TDMConta&, QString* msg, const QString&, int, bool)
 {
     if (msg)
         *msg = ServidorIndisponivel::Mensagem();

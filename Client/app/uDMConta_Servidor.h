@@ -70,8 +70,10 @@ public:
     virtual bool OpenFB(
         TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs);
 
-    // Back-office statement (ExecFB): true when the middleware reports success.
-    virtual bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs);
+    // Back-office statement (ExecFB): true when the middleware reports success. `repetivel`: the
+    // back office takes the statement sent twice as once (GatewayMiddleware::consome_f_execute2).
+    virtual bool ExecFB(
+        TDMConta& dm, QString* msg, const QString& sql, int timeoutMs, bool repetivel = false);
 
     // Several independent back-office reads, each an OpenFB of its own (same attempts, repeats
     // and messages), at most `opcoes.paralelas` in flight at once. Returns when all have ended;

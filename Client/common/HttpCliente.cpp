@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
 
 #ifndef VENDAS_VERSION
 #define VENDAS_VERSION "0"
@@ -98,6 +99,29 @@ int informaProgresso(void* usuario, curl_off_t total, curl_off_t recebidos, curl
     }
 }
 
+// A request that must go out at most once (HttpOpcoes::semReenvio): once libcurl is about to send
+// it on a connection, no new connection is opened for it (that would be libcurl's own resend).
+struct EnvioUnico {
+    bool enviado = false;
+    bool barrado = false;
+};
+
+int antesDoPedido(void* usuario, char*, char*, int, int)
+{
+    static_cast<EnvioUnico*>(usuario)->enviado = true;
+    return CURL_PREREQFUNC_OK;
+}
+
+curl_socket_t abreSocket(void* usuario, curlsocktype, curl_sockaddr* endereco)
+{
+    auto* envio = static_cast<EnvioUnico*>(usuario);
+    if (envio->enviado) {
+        envio->barrado = true;
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(endereco->family, endereco->socktype, endereco->protocol);
+}
+
 bool temCabecalho(const HttpCabecalhos& lista, const QByteArray& nome)
 {
     for (const auto& [n, v] : lista)
@@ -179,7 +203,13 @@ HttpResposta executa(const QString& url, const QByteArray* corpoPost, const QByt
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(opcoes.timeoutConexaoMs));
     if (opcoes.timeoutRespostaMs > 0)
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(opcoes.timeoutRespostaMs));
-    if (opcoes.seguirRedirecionamentos) {
+    EnvioUnico envioUnico;
+    if (opcoes.semReenvio) {
+        curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &antesDoPedido);
+        curl_easy_setopt(c, CURLOPT_PREREQDATA, &envioUnico);
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &abreSocket);
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &envioUnico);
+    } else if (opcoes.seguirRedirecionamentos) {
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     }
@@ -214,6 +244,17 @@ HttpResposta executa(const QString& url, const QByteArray* corpoPost, const QByt
     // The handle must not keep pointers to this call's buffers.
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    if (opcoes.semReenvio) {
+        curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, nullptr);
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, nullptr);
+    }
+    if (rc != CURLE_OK && envioUnico.barrado) {
+        HttpResposta r = erroResposta(
+            QStringLiteral("a conexão caiu depois do envio, antes da resposta; o pedido não é reenviado"),
+            CURLE_GOT_NOTHING);
+        r.conectou = true;
+        return r;
+    }
     if (rc != CURLE_OK) {
         // No complete answer: a partial body or a status seen before the failure would only
         // mislead a caller that checks status and body, so neither is handed back.

@@ -40,6 +40,13 @@ struct HttpOpcoes {
     // Called while the body arrives with the bytes received and the total announced (0 when the
     // server gave none); returning false cancels the transfer.
     std::function<bool(qint64 recebidos, qint64 total)> progresso;
+    // The request goes out at most once. libcurl on its own sends a request again on a new
+    // connection when a kept connection it was sent on dies before any byte of the answer came:
+    // the server may have received it and may still be running it. With this set that second
+    // copy is not sent; the exchange fails as a connection dropped before the answer
+    // (CURLE_GOT_NOTHING, HttpResposta::conexaoCaiu). For requests that must not be repeated
+    // (a statement that could be stored twice); redirects are not followed with it.
+    bool semReenvio = false;
 };
 
 struct HttpResposta {

@@ -325,11 +325,11 @@ bool ServidorMiddleware::OpenFB(
     });
 }
 
-bool ServidorMiddleware::ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs)
+bool ServidorMiddleware::ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs, bool repetivel)
 {
     return ChamaBackOffice(dm, msg, [&] {
         return gateway.consome_f_execute2(
-            msg, sql, dm.HostFB, dm.PortFB, dm.BaseFB, dm.UserFB, dm.PassFB, timeoutMs);
+            msg, sql, dm.HostFB, dm.PortFB, dm.BaseFB, dm.UserFB, dm.PassFB, timeoutMs, repetivel);
     });
 }
 

@@ -42,7 +42,8 @@ public:
         int* usuarioLogin, int* vendedorId, QString* vendedorNome) override;
     bool OpenFB(
         TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs) override;
-    bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs) override;
+    bool ExecFB(
+        TDMConta& dm, QString* msg, const QString& sql, int timeoutMs, bool repetivel = false) override;
     // The reads on the gateway's connections at once (GatewayMiddleware::EmParalelo).
     void OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes) override;
     void desconecta() override;

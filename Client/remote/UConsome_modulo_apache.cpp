@@ -234,7 +234,7 @@ void GatewayMiddleware::EmParalelo(int paralelas, const QVector<std::function<vo
 }
 
 GatewayMiddleware::Retorno GatewayMiddleware::Chama(const ConexaoRest& c, HttpSessao* sessao,
-    protocolo::Metodo metodo, const QStringList& argumentos, bool adiaLinhas)
+    protocolo::Metodo metodo, const QStringList& argumentos, int repeticoes, bool adiaLinhas)
 {
     Retorno r;
     if (cancelado_) {
@@ -253,13 +253,16 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(const ConexaoRest& c, HttpSe
     op.arquivoCA = c.arquivoCA;
     op.aceitaGzip = true;
     op.cancelar = &cancelado_;
+    // A statement goes out once per exchange: libcurl's own resend on a new connection is off,
+    // and only the repeat below (for a statement marked repeatable) sends it again.
+    op.semReenvio = metodo == protocolo::Metodo::FExecute2;
     const QString url
         = c.base() + QString::fromLatin1(protocolo::MontaCaminho(c.prefixo, metodo, argumentos));
-    // A read whose connection dropped is made again at once (see RepeticoesConexaoCaida). A busy
-    // server (503: nothing ran) is asked again after a growing pause, or after the Retry-After it
-    // gave when that is longer, while the pauses still fit in the call's read time-out. The last
-    // answer then goes through the rules below like any other.
-    const bool repete = metodo != protocolo::Metodo::FExecute2;
+    // An exchange whose connection dropped is made again at once on a new connection, at most
+    // `repeticoes` times (see RepeticoesConexaoCaida and RepeticoesEscritaRepetivel). A busy server
+    // (503: nothing ran) is asked again after a growing pause, or after the Retry-After it gave
+    // when that is longer, while the pauses still fit in the call's read time-out. The last answer
+    // then goes through the rules below like any other.
     QElapsedTimer relogio;
     relogio.start();
     qint64 pausado = 0;
@@ -271,7 +274,7 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(const ConexaoRest& c, HttpSe
         if (cancelado_)
             break;
         if (h.conexaoCaiu()) {
-            if (!repete || caidas >= RepeticoesConexaoCaida)
+            if (caidas >= repeticoes)
                 break;
             ++caidas;
             continue;
@@ -336,7 +339,7 @@ bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg,
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
         Ajusta(conexao, timeoutConexaoMs, timeoutLeituraMs);
-        r = Chama(*conexao, sessao, protocolo::Metodo::FSelect2, args, adiaLinhas);
+        r = Chama(*conexao, sessao, protocolo::Metodo::FSelect2, args, RepeticoesConexaoCaida, adiaLinhas);
         if (r.levantou) {
             falhou = true;
             if (msg->isEmpty())
@@ -372,7 +375,8 @@ bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg,
 }
 
 bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, const QString& host,
-    const QString& porta, const QString& base, const QString& usuario, const QString& senha, int timeoutMs)
+    const QString& porta, const QString& base, const QString& usuario, const QString& senha, int timeoutMs,
+    bool repetivel)
 {
     std::lock_guard trava(trava_);
     msg->clear();
@@ -383,8 +387,8 @@ bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, con
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
         ajusta_timeout(timeoutMs, -1);
-        const Retorno r
-            = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::FExecute2, args);
+        const Retorno r = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::FExecute2,
+            args, repetivel ? RepeticoesEscritaRepetivel : 0);
         if (r.levantou) {
             falhou = true;
             if (msg->isEmpty())
@@ -426,7 +430,8 @@ bool GatewayMiddleware::consome_m_select(TabelaResultado* tabela, const QString&
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
         ajusta_timeout(timeoutConexaoMs, timeoutLeituraMs);
-        r = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::MSelect, args);
+        r = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::MSelect, args,
+            RepeticoesConexaoCaida);
         if (!r.levantou && !r.msgErro.isEmpty()) {
             trabalho = r.msgErro;
             falhou = true;

@@ -137,9 +137,12 @@ public:
         int timeoutConexaoMs, int timeoutLeituraMs, Canal* canal = nullptr);
 
     // Back-office write. True when the middleware reports success; `msg` is translated by the
-    // transport table like a read's.
+    // transport table like a read's. A write is sent once per attempt unless `repetivel`: the
+    // caller knows the back office takes the statement sent twice as once, whatever the first
+    // copy did or is still doing (RepeticoesEscritaRepetivel).
     bool consome_f_execute2(QString* msg, const QString& sql, const QString& host, const QString& porta,
-        const QString& base, const QString& usuario, const QString& senha, int timeoutMs);
+        const QString& base, const QString& usuario, const QString& senha, int timeoutMs,
+        bool repetivel = false);
 
     // Directory read. True when the table has at least one row. `msg` is written only on a
     // failure with a message (rows 1 and 4 of the table applied).
@@ -172,7 +175,8 @@ public:
     // again at once, on a new connection, at most this many times more; then the failure goes
     // on to the attempts and the transport table as any other. The back office takes a repeated
     // f_select2 that writes (an order header, a customer registration) as the first one
-    // (docs/back-office.md, "Retries"). Statements (f_execute2) are not repeated here.
+    // (docs/back-office.md, "Retries"). Statements (f_execute2) are not repeated here unless
+    // the caller says they may be.
     static constexpr int RepeticoesConexaoCaida = 2;
     // A 503 (the middleware, or a balancer before it, busy: nothing ran) is repeated at most this
     // many times within one attempt, after PausaOcupado, while the pauses fit in the read
@@ -181,6 +185,14 @@ public:
     // The pause before the repetition `vez` (0 for the first): 500 ms doubling each time, or the
     // server's Retry-After (seconds, at most 5) when longer.
     static int PausaOcupado(int vez, const QByteArray& retryAfter);
+    // A statement marked `repetivel` whose connection dropped is sent once more on a new
+    // connection. Only statements whose repeat cannot double anything are so marked: the
+    // deletes of a reservation id and the reservation blocks (UPDATE OR INSERT on the row's
+    // whole key). Order and sale lines never are: that a repeated line is stored once rests on
+    // the back office's own procedures, and a copy sent at once may reach the back office while
+    // the first still runs there (docs/rede.md). No statement is sent again by libcurl itself
+    // (HttpOpcoes::semReenvio).
+    static constexpr int RepeticoesEscritaRepetivel = 1;
 
 private:
     struct Retorno {
@@ -193,8 +205,9 @@ private:
     };
     // One exchange on `sessao` to the endpoint `c`. `adiaLinhas`: a table in the reply keeps its
     // rows in JSON form (TabelaResultado::adiaLinhas).
+    // `repeticoes`: how many times more the exchange is made at once when its connection drops.
     Retorno Chama(const ConexaoRest& c, HttpSessao* sessao, protocolo::Metodo metodo,
-        const QStringList& argumentos, bool adiaLinhas = false);
+        const QStringList& argumentos, int repeticoes, bool adiaLinhas = false);
     QString Cifra(const QString& valor) const;
     static void Ajusta(ConexaoRest* c, int conexaoMs, int leituraMs);
 

@@ -18,9 +18,9 @@ void OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeitur
     dm.servidor->OpenFBVarios(dm, leituras, opcoes);
 }
 
-bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs)
+bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs, bool repetivel)
 {
-    return dm.ExecFB(msg, sql, timeoutMs);
+    return dm.ExecFB(msg, sql, timeoutMs, repetivel);
 }
 
 bool LeDiretorio(TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql)

@@ -19,8 +19,10 @@ namespace remoto {
 bool OpenFB(TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs);
 // Independent back-office reads, several in flight at once (each an OpenFB).
 void OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes);
-// Back-office statement (ExecFB): true when the middleware reports success.
-bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs);
+// Back-office statement (ExecFB): true when the middleware reports success. `repetivel`: the
+// back office takes the statement sent twice as once, so a dropped connection repeats it
+// (GatewayMiddleware::consome_f_execute2).
+bool ExecFB(TDMConta& dm, QString* msg, const QString& sql, int timeoutMs, bool repetivel = false);
 // Central-directory read (consome_m_select with the data module's directory values, connect
 // time-out dm.TimeOut, read time-out 60000 ms). `msg` holds the message of a failure.
 bool LeDiretorio(TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql);

@@ -72,9 +72,10 @@ QString TextoEnvioInterrompido()
     return QStringLiteral("Envio interrompido (teste de falha).");
 }
 
-BlocoEnvio::BlocoEnvio(TDMConta& dm, QStringList primeiras)
+BlocoEnvio::BlocoEnvio(TDMConta& dm, QStringList primeiras, bool repetivel)
     : dm_(dm)
     , primeiras_(std::move(primeiras))
+    , repetivel_(repetivel)
 {
 }
 
@@ -102,7 +103,7 @@ bool BlocoEnvio::Envia(QString* erro)
     linhas << primeiras_ << chamadas_ << QStringLiteral("end");
     primeiras_.clear();
     QString msg;
-    if (!remoto::ExecFB(dm_, &msg, linhas.join(kCrLf), 5000)) {
+    if (!remoto::ExecFB(dm_, &msg, linhas.join(kCrLf), 5000, repetivel_)) {
         *erro = msg.isEmpty() ? QStringLiteral("O servidor não aceitou o bloco.") : msg;
         return false;
     }

@@ -53,7 +53,10 @@ public:
     static constexpr int kMaxChamadas = 16;
 
     // `primeiras` are lines that open the first block only (the reservation's purge line).
-    BlocoEnvio(TDMConta& dm, QStringList primeiras = {});
+    // `repetivel`: every block is safe to send twice, so a block whose connection dropped is sent
+    // once more at once (the reservation blocks; never order or sale lines, see
+    // GatewayMiddleware::RepeticoesEscritaRepetivel).
+    BlocoEnvio(TDMConta& dm, QStringList primeiras = {}, bool repetivel = false);
 
     // Adds a call and its local statement. When the block reaches 16 calls it is sent: false on a
     // refusal (or when its local statements failed) with the text in *erro and `*cheio` true (the
@@ -71,6 +74,7 @@ private:
 
     TDMConta& dm_;
     QStringList primeiras_;
+    bool repetivel_ = false;
     QStringList chamadas_;
     QVector<ComandoLocal> locais_;
     bool falhaLocal_ = false;

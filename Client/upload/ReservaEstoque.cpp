@@ -43,12 +43,14 @@ bool Esquece(Db& db, const QString& guid, QString* erro)
     return false;
 }
 
-// The clean-up statement of one reservation id; true when the back office accepted it.
+// The clean-up statement of one reservation id; true when the back office accepted it. Deleting
+// twice deletes the same rows: a dropped connection repeats it.
 bool ApagaNoBackOffice(TDMConta& dm, const QString& guid)
 {
     QString msg;
-    return remoto::ExecFB(
-               dm, &msg, QStringLiteral("DELETE FROM RESERVA_ESTOQUE WHERE GUID=") + SqlTexto(guid), 5000)
+    return remoto::ExecFB(dm, &msg,
+               QStringLiteral("DELETE FROM RESERVA_ESTOQUE WHERE GUID=") + SqlTexto(guid), 5000,
+               /*repetivel=*/true)
         && msg.isEmpty();
 }
 
@@ -108,7 +110,10 @@ bool ReservaEstoque::Reserva(qint64 pedidoId, bool venda, QString* msg)
     progresso_.IniciaPasso(int(linhas.size()));
     progresso_.RegistraContagem(QStringLiteral("Reservando estoque: "), linhas.size(), Contagem::Incluido);
 
-    BlocoEnvio bloco(dm_, { kPurga });
+    // Each row is written with UPDATE OR INSERT on its whole key (reservation id, local order,
+    // product, colour, size) with its absolute quantity, and the purge deletes by date: a block
+    // sent twice leaves what it left once, so a dropped connection repeats it.
+    BlocoEnvio bloco(dm_, { kPurga }, /*repetivel=*/true);
     QString erro;
     bool cheio = false;
     bool ok = true;

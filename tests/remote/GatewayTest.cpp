@@ -13,12 +13,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace vendas;
 using namespace vendas::teste;
@@ -546,7 +551,8 @@ TEST(GatewayTls, CertificadoNaoConfiavelERecusadoEAceitoComOArquivoDeCA)
     linha.join();
 }
 
-// ---- A dropped connection: reads are made again on a new one, statements are not
+// ---- A dropped connection: reads are made again on a new one, statements only when marked
+// safe to send twice
 
 // A reply of some kilobytes that the link can cut in the middle.
 TabelaResultado TabelaGrande()
@@ -563,11 +569,12 @@ struct CasoQueda {
     int cortes; // connections the link resets (0: every one)
     bool sucesso;
     int requisicoes; // HTTP exchanges made
+    bool repetivel = false; // f_execute2 marked safe to send twice
 };
 
 class QuedaTest : public GatewayTest, public ::testing::WithParamInterface<CasoQueda> { };
 
-TEST_P(QuedaTest, ConexaoDerrubadaNoMeioDaRespostaRepeteLeituraENaoEscrita)
+TEST_P(QuedaTest, ConexaoDerrubadaNoMeioDaRespostaRepeteLeituraEEscritaRepetivel)
 {
     const CasoQueda k = GetParam();
     const bool escrita = QLatin1String(k.metodo) == QLatin1String("f_execute2");
@@ -584,7 +591,7 @@ TEST_P(QuedaTest, ConexaoDerrubadaNoMeioDaRespostaRepeteLeituraENaoEscrita)
     bool ok = false;
     if (escrita)
         ok = g.consome_f_execute2(&msg, QStringLiteral("update pedido set status = 2"), kHostFb, "3050",
-            kArquivoFb, "SYSDBA", "s", 5000);
+            kArquivoFb, "SYSDBA", "s", 5000, k.repetivel);
     else if (QLatin1String(k.metodo) == QLatin1String("m_select"))
         ok = Diretorio(&t, &msg);
     else
@@ -607,8 +614,103 @@ INSTANTIATE_TEST_SUITE_P(Gateway, QuedaTest,
     ::testing::Values(CasoQueda { "leitura_cortada_uma_vez_repete_e_le", "f_select2", 1, true, 2 },
         CasoQueda { "diretorio_cortado_duas_vezes_repete_e_le", "m_select", 2, true, 3 },
         CasoQueda { "leitura_sempre_cortada_desiste_na_terceira", "f_select2", 0, false, 3 },
-        CasoQueda { "escrita_cortada_nao_repete", "f_execute2", 1, false, 1 }),
+        CasoQueda { "escrita_cortada_nao_repete", "f_execute2", 1, false, 1 },
+        CasoQueda { "escrita_repetivel_cortada_uma_vez_repete_uma_vez", "f_execute2", 1, true, 2, true },
+        CasoQueda { "escrita_repetivel_sempre_cortada_desiste_na_segunda", "f_execute2", 0, false, 2, true }),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// A server on loopback that answers the requests of a connection, except the second request it
+// receives: that one it reads whole and then resets its connection without a byte of answer, as a
+// link that drops while the back office runs the statement.
+class ServidorCortaSegundo {
+public:
+    explicit ServidorCortaSegundo(const QByteArray& corpo)
+        : resposta_("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+            + std::to_string(corpo.size()) + "\r\n\r\n" + corpo.toStdString())
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), n) == 0 && ::listen(fd_, 8) == 0
+            && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+            porta_ = ntohs(a.sin_port);
+        linha_ = std::thread([this] { Atende(); });
+    }
+    ~ServidorCortaSegundo()
+    {
+        ::shutdown(fd_, SHUT_RDWR); // ends the wait in accept
+        linha_.join();
+        ::close(fd_);
+    }
+    int porta() const { return porta_; }
+    int pedidos() const { return pedidos_; }
+
+private:
+    void Atende()
+    {
+        for (;;) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            std::string lido;
+            char b[4096];
+            for (;;) {
+                const auto fim = lido.find("\r\n\r\n");
+                if (fim == std::string::npos) {
+                    const ssize_t k = ::recv(c, b, sizeof b, 0);
+                    if (k <= 0)
+                        break;
+                    lido.append(b, size_t(k));
+                    continue;
+                }
+                lido.erase(0, fim + 4);
+                if (++pedidos_ == 2) {
+                    const linger l { 1, 0 }; // close sends a reset
+                    ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+                    break;
+                }
+                ::send(c, resposta_.data(), resposta_.size(), MSG_NOSIGNAL);
+            }
+            ::close(c);
+        }
+    }
+
+    std::string resposta_;
+    int fd_ = -1;
+    int porta_ = 0;
+    std::atomic<int> pedidos_ { 0 };
+    std::thread linha_;
+};
+
+// The kept connection of a statement is reset after its whole request went out and before any
+// byte of its answer: the back office got the statement and may still be running it. libcurl
+// would send it again on a new connection by itself; the gateway sends it again only when it is
+// marked repeatable.
+class QuedaAntesDaRespostaTest : public GatewayTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(QuedaAntesDaRespostaTest, EscritaSoEReenviadaQuandoRepetivel)
+{
+    const bool repetivel = GetParam();
+    ServidorCortaSegundo servidor(Execucao(true).corpo);
+    ASSERT_GT(servidor.porta(), 0);
+    Aponta(g, QStringLiteral("127.0.0.1"), servidor.porta());
+    QString msg;
+    auto escreve = [&] {
+        return g.consome_f_execute2(&msg, QStringLiteral("update pedido set status = 2"), kHostFb, "3050",
+            kArquivoFb, "SYSDBA", "s", 5000, repetivel);
+    };
+    ASSERT_TRUE(escreve()) << msg.toStdString();
+    EXPECT_EQ(escreve(), repetivel) << msg.toStdString();
+    EXPECT_EQ(msg, repetivel ? QString() : msg_gateway::NaoExecutou);
+    g.desconecta(); // the server serves one connection at a time
+    EXPECT_EQ(servidor.pedidos(), repetivel ? 3 : 2);
+    EXPECT_EQ(g.Requisicoes(), repetivel ? 3 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gateway, QuedaAntesDaRespostaTest, ::testing::Bool(),
+    [](const auto& i) { return std::string(i.param ? "repetivel" : "nao_repetivel"); });
 
 // ---- Reads at once, each on a connection of its own
 

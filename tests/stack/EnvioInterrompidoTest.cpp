@@ -14,71 +14,14 @@
 #include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
-#include <tuple>
 
 namespace vendas::teste {
 namespace {
 
-struct Linha {
-    QString prod, tam;
-    qint64 cor = 0;
-    double quant = 0;
-};
-
+// Q: a quoted SQL text.
 QString Q(const QString& v)
 {
     return u'\'' + QString(v).replace(u'\'', QLatin1String("''")) + u'\'';
-}
-
-// Saves an order as the order screens do: the working order, then the save that empties it.
-int SalvaPedido(DispositivoTeste& d, qint64 clienteId, const QString& imei, const QVector<Linha>& linhas)
-{
-    d.Sql(
-        QStringLiteral("INSERT INTO conta (data, data_entr, cod_cli, obs_ped, cod_prazo, opcao_preco, guia,"
-                       " frete, cod_dig, cod_vend, cod_transp, forma_pagto, tipo, imei) VALUES (date('now'),"
-                       " date('now', '+10 day'), %1, 'PEDIDO DE TESTE', 1, 'A', 1, 9, 1, 1, 1, 1, 'P', %2)")
-            .arg(clienteId)
-            .arg(Q(imei)));
-    for (const Linha& l : linhas)
-        d.Sql(QStringLiteral(
-            "INSERT INTO conta_itens (cod_prod, nome, quant, preco, total, origem, quant_cancelar,"
-            " acrescimo, desconto, atendente, codigo_cor, tamanho, autoinc) VALUES (%1, %1, %2,"
-            " 10, %2 * 10, 0, 0, 0, 0, 1, %3, %4, (SELECT max(autoinc) FROM tamanho_prod"
-            " WHERE cod_prod = %1 AND tamanho = %4))")
-                  .arg(Q(l.prod))
-                  .arg(l.quant)
-                  .arg(l.cor)
-                  .arg(Q(l.tam)));
-    ResultadoPedido r;
-    EXPECT_EQ(SetPedido(d.dm, &r, true), QString());
-    return r.pedidoId;
-}
-
-// Product, size and colour rows of the copy with stock made ample, away from the demo's
-// reservation product.
-QVector<Linha> GradeFolgada(EmpresaTeste& e, int n)
-{
-    QVector<Linha> g;
-    for (const QString& l :
-        e.Linhas(QStringLiteral("select first %1 e.cod_prod, e.tamanho, e.cor from estoque_detalhado e"
-                                " where e.cor > 0 and e.cod_prod <> '10000' and exists (select 1 from"
-                                " tamanho_prod t where t.cod_prod = e.cod_prod and t.tamanho = e.tamanho)"
-                                " order by e.cod_prod, e.tamanho, e.cor")
-                     .arg(n))) {
-        const QStringList c = l.split(u'|');
-        g.append({ c[0], c[1], c[2].toLongLong(), 1 });
-        e.Executa(
-            QStringLiteral("update estoque_detalhado set quant = 100000 where cod_prod = %1 and tamanho = %2"
-                           " and cor = %3")
-                .arg(Q(c[0]), Q(c[1]), c[2]));
-    }
-    return g;
-}
-
-QString ClienteSincronizado(DispositivoTeste& d)
-{
-    return d.Um(QStringLiteral("select cliente_id from clientes where status = 'S' and codigo is not null"
-                               " order by codigo limit 1"));
 }
 
 // ---- The real process killed at many moments -------------------------------------------------
@@ -130,7 +73,7 @@ TEST(EnvioInterrompido, VendasDbMortoEmCadaMomentoNaoPerdeNemDuplicaNemPrendeEst
 {
     EmpresaTeste e(QStringLiteral("n"));
     ASSERT_TRUE(e.ok()) << e.erro().toStdString();
-    const QVector<Linha> grade = GradeFolgada(e, 24);
+    const QVector<LinhaGrade> grade = GradeFolgada(e, 24);
     ASSERT_EQ(grade.size(), 24);
     const QString reservasAntes = e.Linhas(QStringLiteral("select count(*) from reserva_estoque")).value(0);
     DispositivoTeste d(e);
@@ -162,39 +105,7 @@ TEST(EnvioInterrompido, VendasDbMortoEmCadaMomentoNaoPerdeNemDuplicaNemPrendeEst
     ASSERT_EQ(RodaAteOFim(d.caminho, &erro), 0) << erro.toStdString();
     ASSERT_TRUE(d.dm.Conecta(&erro, d.caminho)) << erro.toStdString();
 
-    const QStringList pedidos
-        = d.Linhas(QStringLiteral("select pedido_id, numero, chave_envio from pedidos order by pedido_id"));
-    ASSERT_EQ(pedidos.size(), 2 * int(std::size(atrasos)));
-    EXPECT_EQ(
-        d.Um(QStringLiteral("select (select count(*) from pedidos where status <> 'S' or numero is null)"
-                            " + (select count(*) from pedidos_itens where enviar is not null)"
-                            " + (select count(*) from pedidos_cores where enviar is not null)")),
-        "0");
-    EXPECT_EQ(e.Linhas(QStringLiteral("select count(*) from pedido where imei = %1").arg(Q(imei))).value(0),
-        QString::number(pedidos.size()))
-        << "cada pedido uma vez no back office";
-    for (const QString& p : pedidos) {
-        const QStringList c = p.split(u'|');
-        SCOPED_TRACE("pedido local " + c[0].toStdString());
-        EXPECT_EQ(e.Linhas(QStringLiteral("select numero from pedido where chave_app = %1").arg(Q(c[2]))),
-            QStringList { c[1] });
-        for (const auto& [local, remota, quant] :
-            { std::tuple { "pedidos_itens", "itens_pedido", "quant_ped" },
-                std::tuple { "pedidos_cores", "cores_pedido", "quant" } }) {
-            EXPECT_EQ(
-                e.Linhas(QStringLiteral("select count(*) || '/' || cast(sum(%1) * 1000 as bigint) from %2"
-                                        " where numero = %3")
-                             .arg(QLatin1String(quant), QLatin1String(remota), c[1])),
-                d.Linhas(
-                    QStringLiteral("select count(*) || '/' || cast(round(sum(%1) * 1000) as integer) from %2"
-                                   " where pedido_id = %3")
-                        .arg(QLatin1String(quant), QLatin1String(local), c[0])))
-                << remota;
-        }
-    }
-    EXPECT_EQ(e.Linhas(QStringLiteral("select count(*) from reserva_estoque")).value(0), reservasAntes)
-        << "nenhuma reserva de uma rodada morta fica no back office";
-    EXPECT_EQ(d.Um(QStringLiteral("select count(*) from reservas_envio")), "0");
+    ConferePedidosEnviados(d, e, imei, 2 * int(std::size(atrasos)), reservasAntes);
 }
 
 // ---- A customer the back office already knows under another local row ------------------------
@@ -203,7 +114,7 @@ TEST(EnvioInterrompido, ClienteJaConhecidoSeJuntaALinhaLocalEOsPedidosSeguem)
 {
     EmpresaTeste e(QStringLiteral("n"));
     ASSERT_TRUE(e.ok()) << e.erro().toStdString();
-    const QVector<Linha> grade = GradeFolgada(e, 3);
+    const QVector<LinhaGrade> grade = GradeFolgada(e, 3);
     DispositivoTeste d(e);
     ASSERT_TRUE(d.ok()) << d.erro().toStdString();
     ASSERT_TRUE(d.Sincroniza().sucesso) << d.log.toStdString();
@@ -272,7 +183,7 @@ TEST(EnvioInterrompido, FalhaDeGravacaoLocalMostraOCabecalhoDaEtapaEDepoisSegue)
 {
     EmpresaTeste e(QStringLiteral("n"));
     ASSERT_TRUE(e.ok()) << e.erro().toStdString();
-    const QVector<Linha> grade = GradeFolgada(e, 2);
+    const QVector<LinhaGrade> grade = GradeFolgada(e, 2);
     DispositivoTeste d(e);
     ASSERT_TRUE(d.ok()) << d.erro().toStdString();
     ASSERT_TRUE(d.Sincroniza().sucesso) << d.log.toStdString();

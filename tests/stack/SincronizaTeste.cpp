@@ -1,6 +1,7 @@
 #include "SincronizaTeste.h"
 
 #include "app/uDMConta_Configuracoes.h"
+#include "order/Pedido.h"
 #include "remote/CifraCredencial.h"
 #include "store/Configuracoes.h"
 #include "store/Db.h"
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace vendas::teste {
 
@@ -340,6 +342,105 @@ void DispositivoTeste::Sql(const QString& sql)
 {
     QString e;
     EXPECT_TRUE(dm.db.exec(sql, &e)) << sql.toStdString() << "\n" << e.toStdString();
+}
+
+// ---- Orders saved on a device and checked in the back office
+
+namespace {
+
+// A quoted SQL text for the device and the back office.
+QString Aspas(const QString& v)
+{
+    return u'\'' + QString(v).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
+} // namespace
+
+int SalvaPedido(DispositivoTeste& d, qint64 clienteId, const QString& imei, const QVector<LinhaGrade>& linhas)
+{
+    d.Sql(
+        QStringLiteral("INSERT INTO conta (data, data_entr, cod_cli, obs_ped, cod_prazo, opcao_preco, guia,"
+                       " frete, cod_dig, cod_vend, cod_transp, forma_pagto, tipo, imei) VALUES (date('now'),"
+                       " date('now', '+10 day'), %1, 'PEDIDO DE TESTE', 1, 'A', 1, 9, 1, 1, 1, 1, 'P', %2)")
+            .arg(clienteId)
+            .arg(Aspas(imei)));
+    for (const LinhaGrade& l : linhas)
+        d.Sql(QStringLiteral(
+            "INSERT INTO conta_itens (cod_prod, nome, quant, preco, total, origem, quant_cancelar,"
+            " acrescimo, desconto, atendente, codigo_cor, tamanho, autoinc) VALUES (%1, %1, %2,"
+            " 10, %2 * 10, 0, 0, 0, 0, 1, %3, %4, (SELECT max(autoinc) FROM tamanho_prod"
+            " WHERE cod_prod = %1 AND tamanho = %4))")
+                  .arg(Aspas(l.prod))
+                  .arg(l.quant)
+                  .arg(l.cor)
+                  .arg(Aspas(l.tam)));
+    ResultadoPedido r;
+    EXPECT_EQ(SetPedido(d.dm, &r, true), QString());
+    return r.pedidoId;
+}
+
+QVector<LinhaGrade> GradeFolgada(EmpresaTeste& e, int n)
+{
+    QVector<LinhaGrade> g;
+    for (const QString& l :
+        e.Linhas(QStringLiteral("select first %1 e.cod_prod, e.tamanho, e.cor from estoque_detalhado e"
+                                " where e.cor > 0 and e.cod_prod <> '10000' and exists (select 1 from"
+                                " tamanho_prod t where t.cod_prod = e.cod_prod and t.tamanho = e.tamanho)"
+                                " order by e.cod_prod, e.tamanho, e.cor")
+                     .arg(n))) {
+        const QStringList c = l.split(u'|');
+        g.append({ c[0], c[1], c[2].toLongLong(), 1 });
+        e.Executa(
+            QStringLiteral("update estoque_detalhado set quant = 100000 where cod_prod = %1 and tamanho = %2"
+                           " and cor = %3")
+                .arg(Aspas(c[0]), Aspas(c[1]), c[2]));
+    }
+    return g;
+}
+
+QString ClienteSincronizado(DispositivoTeste& d)
+{
+    return d.Um(QStringLiteral("select cliente_id from clientes where status = 'S' and codigo is not null"
+                               " order by codigo limit 1"));
+}
+
+void ConferePedidosEnviados(
+    DispositivoTeste& d, EmpresaTeste& e, const QString& imei, int quantos, const QString& reservasAntes)
+{
+    const QStringList pedidos
+        = d.Linhas(QStringLiteral("select pedido_id, numero, chave_envio from pedidos order by pedido_id"));
+    ASSERT_EQ(pedidos.size(), quantos);
+    EXPECT_EQ(
+        d.Um(QStringLiteral("select (select count(*) from pedidos where status <> 'S' or numero is null)"
+                            " + (select count(*) from pedidos_itens where enviar is not null)"
+                            " + (select count(*) from pedidos_cores where enviar is not null)")),
+        "0");
+    EXPECT_EQ(
+        e.Linhas(QStringLiteral("select count(*) from pedido where imei = %1").arg(Aspas(imei))).value(0),
+        QString::number(pedidos.size()))
+        << "cada pedido uma vez no back office";
+    for (const QString& p : pedidos) {
+        const QStringList c = p.split(u'|');
+        SCOPED_TRACE("pedido local " + c[0].toStdString());
+        EXPECT_EQ(e.Linhas(QStringLiteral("select numero from pedido where chave_app = %1").arg(Aspas(c[2]))),
+            QStringList { c[1] });
+        for (const auto& [local, remota, quant] :
+            { std::tuple { "pedidos_itens", "itens_pedido", "quant_ped" },
+                std::tuple { "pedidos_cores", "cores_pedido", "quant" } }) {
+            EXPECT_EQ(
+                e.Linhas(QStringLiteral("select count(*) || '/' || cast(sum(%1) * 1000 as bigint) from %2"
+                                        " where numero = %3")
+                             .arg(QLatin1String(quant), QLatin1String(remota), c[1])),
+                d.Linhas(
+                    QStringLiteral("select count(*) || '/' || cast(round(sum(%1) * 1000) as integer) from %2"
+                                   " where pedido_id = %3")
+                        .arg(QLatin1String(quant), QLatin1String(local), c[0])))
+                << remota;
+        }
+    }
+    EXPECT_EQ(e.Linhas(QStringLiteral("select count(*) from reserva_estoque")).value(0), reservasAntes)
+        << "nenhuma reserva de uma rodada interrompida fica no back office";
+    EXPECT_EQ(d.Um(QStringLiteral("select count(*) from reservas_envio")), "0");
 }
 
 int MensagensRecebidas()

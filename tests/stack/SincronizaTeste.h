@@ -89,6 +89,31 @@ private:
     QString erro_;
 };
 
+// ---- Orders saved on a device and checked in the back office
+
+// A line of an order: product, size, colour number and quantity.
+struct LinhaGrade {
+    QString prod, tam;
+    qint64 cor = 0;
+    double quant = 0;
+};
+
+// Saves an order as the order screens do: the working order, then the save that empties it.
+// Returns the local order id.
+int SalvaPedido(
+    DispositivoTeste& d, qint64 clienteId, const QString& imei, const QVector<LinhaGrade>& linhas);
+// `n` product, size and colour rows of the copy (away from the demo's reservation product), their
+// stock made ample so that no reservation of one unit is refused.
+QVector<LinhaGrade> GradeFolgada(EmpresaTeste& e, int n);
+// The local id of the first customer the device holds as registered in the back office.
+QString ClienteSincronizado(DispositivoTeste& d);
+// Checks that the device holds `pedidos` orders, every one sent (numbered, no line left to send)
+// and held once by the back office (by device `imei` and by its resend key) with the device's
+// lines and quantities, and that no reservation is left: the back office has `reservasAntes`
+// reservation rows again and the device no reservation id to clean up.
+void ConferePedidosEnviados(
+    DispositivoTeste& d, EmpresaTeste& e, const QString& imei, int pedidos, const QString& reservasAntes);
+
 // Messages the stack's mail server received since `desde` (how many there were before), as the
 // server read them (from, to, subject, body, attachments…); waits up to `esperaMs` for `quantas`.
 int MensagensRecebidas();

@@ -9,8 +9,10 @@
 
 #include <QDate>
 #include <QProcess>
+#include <QUuid>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace vendas::teste {
 namespace {
@@ -559,6 +561,107 @@ TEST(Sincronizacao, ConexaoDerrubadaNoMeioDaRespostaCustaUmaRepeticaoNaoARodada)
     EXPECT_EQ(enlace.Contador(QStringLiteral("cortes")), 2) << enlace.Contadores().toStdString();
     EXPECT_EQ(d.Um("select data_alt_reg from configuracoes"), Hoje());
     ConfereTabelas(d, e, QStringLiteral("n"));
+}
+
+// ---- Resets during the download and during the upload, then a clean run ---------------------
+
+// One run through a shaper that resets connections once `bytes` of a connection went through,
+// counted going down (the middle of an answer), up (the middle of a request) or both; `vezes`
+// connections (0: every one that gets there). `pedidos`: orders saved on the device before it.
+struct Queda {
+    const char* nome;
+    int bytes;
+    const char* sentido;
+    int vezes;
+    int pedidos;
+};
+
+const Queda kQuedas[] = {
+    // The first run: every connection reset after 4 KB of answers, so that the customers never
+    // arrive; then after 20 KB, where each read cut is made again on a new connection.
+    { "primeira_cortada_aos_4kb", 4000, "desce", 0, 0 },
+    { "primeira_cortada_aos_20kb", 20000, "desce", 0, 0 },
+    // Uploads with the reservation on (three orders of 20 lines, then one more before each run):
+    // every connection reset after a few hundred bytes more of the upload's short answers each
+    // time, so that the cuts fall on reservation blocks, headers and blocks of lines (a block of
+    // lines cut is not sent again: the run ends); then cut in the middle of requests, and both.
+    { "envio_cortado_aos_800", 800, "desce", 0, 3 },
+    { "envio_cortado_aos_1200", 1200, "desce", 0, 1 },
+    { "envio_cortado_aos_1600", 1600, "desce", 0, 1 },
+    { "envio_cortado_aos_2000", 2000, "desce", 0, 1 },
+    { "envio_cortado_aos_2600", 2600, "desce", 0, 1 },
+    { "envio_cortado_aos_3200", 3200, "desce", 0, 1 },
+    { "envio_requisicoes_cortadas", 8000, "sobe", 0, 1 },
+    { "envio_ida_e_volta_cortadas", 12000, "total", 4, 1 },
+};
+
+TEST(Sincronizacao, QuedasNaDescargaENoEnvioDepoisRodadaLimpaIgualAoBackOfficeCadaPedidoUmaVez)
+{
+    EmpresaTeste e(QStringLiteral("n"));
+    ASSERT_TRUE(e.ok()) << e.erro().toStdString();
+    const QVector<LinhaGrade> grade = GradeFolgada(e, 24);
+    ASSERT_EQ(grade.size(), 24);
+    const QString reservasAntes = e.Linhas(QStringLiteral("select count(*) from reserva_estoque")).value(0);
+    DispositivoTeste d(e);
+    ASSERT_TRUE(d.ok()) << d.erro().toStdString();
+    auto* servidor = dynamic_cast<ServidorMiddleware*>(d.dm.servidor.get());
+    ASSERT_NE(servidor, nullptr);
+    const int middleware = Pilha::valor(QStringLiteral("PORTA_MIDDLEWARE")).toInt();
+    const QString imei
+        = QStringLiteral("QUEDA-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(12);
+    const QStringList mensagensGateway { msg_gateway::NaoExecutou, msg_gateway::Timeout,
+        msg_gateway::Indisponivel };
+
+    // A run through a shaper with `opcoes`; its counters after it.
+    auto roda = [&](const QStringList& opcoes, ResultadoAtualizacao* r) {
+        EnlaceTeste enlace(QStringLiteral(VENDAS_ENLACE), middleware, opcoes);
+        EXPECT_GT(enlace.porta(), 0);
+        servidor->define_servidor(d.dm.IP_SERVIDOR, QString(), QString::number(enlace.porta()));
+        servidor->desconecta();
+        *r = d.Sincroniza();
+        servidor->desconecta();
+        return enlace.Contadores();
+    };
+
+    int pedidos = 0, falhasDescarga = 0, falhasEnvio = 0;
+    for (const Queda& q : kQuedas) {
+        SCOPED_TRACE(q.nome);
+        if (q.pedidos > 0) {
+            const QString cliente = ClienteSincronizado(d);
+            ASSERT_FALSE(cliente.isEmpty()) << "os clientes chegam apesar dos cortes";
+            for (int i = 0; i < q.pedidos; ++i, ++pedidos)
+                SalvaPedido(d, cliente.toLongLong(), imei, grade.mid(pedidos % 5, 20));
+        }
+        ResultadoAtualizacao r;
+        const QString contadores = roda(
+            { QStringLiteral("--falha-bytes"), QString::number(q.bytes), QStringLiteral("--falha-sentido"),
+                QString::fromLatin1(q.sentido), QStringLiteral("--falha-vezes"), QString::number(q.vezes) },
+            &r);
+        std::cout << "[ queda    ] " << q.nome << ": "
+                  << (r.sucesso ? QStringLiteral("concluída") : r.erro.section(u'\r', 0, 0)).toStdString()
+                  << "; " << contadores.toStdString() << "\n";
+        EXPECT_TRUE(contadores.startsWith(QStringLiteral("contadores "))
+            && !contadores.endsWith(QStringLiteral(" cortes=0")))
+            << "o enlace deve cortar conexões: " << contadores.toStdString();
+        if (!r.sucesso) {
+            ++(q.pedidos > 0 ? falhasEnvio : falhasDescarga);
+            EXPECT_TRUE(std::any_of(mensagensGateway.begin(), mensagensGateway.end(),
+                [&](const QString& m) { return r.erro.contains(m); }))
+                << r.erro.toStdString() << "\n"
+                << d.log.toStdString();
+        }
+    }
+    // The cuts did stop runs, in the download and in the upload.
+    EXPECT_GE(falhasDescarga, 1);
+    EXPECT_GE(falhasEnvio, 1);
+
+    ResultadoAtualizacao r;
+    const QString contadores = roda({}, &r);
+    ASSERT_TRUE(r.sucesso) << r.erro.toStdString() << "\n" << d.log.toStdString();
+    EXPECT_TRUE(contadores.endsWith(QStringLiteral(" cortes=0"))) << contadores.toStdString();
+    EXPECT_EQ(d.Um("select data_alt_reg from configuracoes"), Hoje());
+    ConfereTabelas(d, e, QStringLiteral("n"));
+    ConferePedidosEnviados(d, e, imei, pedidos, reservasAntes);
 }
 
 } // namespace
