@@ -60,8 +60,9 @@ TEST_P(MigracaoDeCadaVersao, ReachesTheLatestLayoutInOneConnectAndKeepsRows)
         uCriaSQLite::VersaoAtual);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from configuracoes")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("select nome from clientes")).toString(), "ANA");
-    if (versao < 17) // the text group is filled by the step from 16 to 17
+    if (versao < 17) { // the text group is filled by the step from 16 to 17
         EXPECT_EQ(db.scalar(QStringLiteral("select vgrupo from produtos")).toString(), "12");
+    }
     EXPECT_EQ(db.scalar(QStringLiteral("select cod_cli from conta")).toInt(), 1);
     EXPECT_FALSE(db.inTransaction());
     // Defaults given by the steps the file still lacked.
