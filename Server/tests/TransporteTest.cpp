@@ -266,10 +266,16 @@ TEST(TransporteMemoria, DezesseisRespostasGrandesNaoPesamEAMemoriaVolta)
         << "pico de " << picoAntes << " kB para " << picoParadas << " kB com as respostas paradas";
     EXPECT_LT(picoDepois - picoAntes, 100 * 1024)
         << "pico de " << picoAntes << " kB para " << picoDepois << " kB ao lê-las";
-    // What the replies held goes back to the system once they are sent.
+    // What the replies held goes back to the system once they are sent. (Not under
+    // AddressSanitizer, whose quarantine keeps freed memory on purpose; the server there is
+    // built the same way as this test.)
+#ifndef __SANITIZE_ADDRESS__
     QThread::msleep(1500);
     EXPECT_LT(p.rssKb() - repouso, 40 * 1024)
         << "em repouso " << repouso << " kB, depois " << p.rssKb() << " kB";
+#else
+    (void)repouso;
+#endif
     double ms = 0;
     EXPECT_TRUE(ChamadaBoa(p.porta(), "127.0.0.1", 1000, &ms));
     EXPECT_LT(ms, 1000);
