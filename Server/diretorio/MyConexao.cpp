@@ -236,6 +236,10 @@ bool ConexaoMy::Consulta(const QString& sql, const OpcoesMy& opcoes, TabelaResul
                                      : QStringLiteral("%1 (%2)")
                                            .arg(QString::fromUtf8(mysql_stmt_error(stmt)))
                                            .arg(mysql_stmt_errno(stmt));
+        // A connection the server dropped (restarted, killed) fails here first: it must not go
+        // back to a pool, where every later call on it would fail the same way.
+        if (!preparado && ErroDeConexao(mysql_stmt_errno(stmt)))
+            quebrada_ = true;
         mysql_stmt_close(stmt);
         if (!preparado)
             return falha(erroStmt);

@@ -85,6 +85,23 @@ TEST_F(My, ConsultaComTiposPorTcpMesmoParaLocalhost)
     }
 }
 
+// A connection the server dropped (as a restart of the directory does) reports itself broken at
+// its next query, so that a pool closes it instead of lending it again.
+TEST_F(My, ConexaoDerrubadaPeloServidorSeDizQuebrada)
+{
+    QString erro;
+    auto c = ConexaoMy::Abre(destino(), &erro);
+    ASSERT_TRUE(c) << S(erro);
+    TabelaResultado t;
+    ASSERT_TRUE(c->Consulta("SELECT connection_id()", {}, &t, &erro)) << S(erro);
+    const QString id = t.linhas.value(0).value(0).toString();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_FALSE(c->quebrada());
+    ASSERT_TRUE(servidor_->admin(QStringLiteral("KILL CONNECTION ") + id, &erro)) << S(erro);
+    EXPECT_FALSE(c->Consulta("SELECT 1", {}, &t, &erro));
+    EXPECT_TRUE(c->quebrada()) << S(erro);
+}
+
 TEST_F(My, SoPorTcpESoComASenhaDaConta)
 {
     // root logs in through the socket as the operating-system user, with any password: over TCP
