@@ -43,6 +43,41 @@ bool Fila::Entra(Trabalho trabalho)
     return true;
 }
 
+bool Fila::ExecutaAqui(Trabalho& trabalho, int maximoAqui)
+{
+    {
+        std::lock_guard<std::mutex> trava(mutex_);
+        if (fechada_ || !fila_.empty() || ocupadas_ >= vagas_ || aqui_ >= maximoAqui)
+            return false;
+        ++ocupadas_;
+        ++aqui_;
+    }
+    bool liberada = false;
+    const std::function<void()> libera = [this, &liberada] {
+        if (!liberada) {
+            liberada = true;
+            solta();
+        }
+    };
+    trabalho.executa(libera);
+    libera();
+    std::lock_guard<std::mutex> trava(mutex_);
+    --aqui_;
+    return true;
+}
+
+void Fila::solta()
+{
+    bool acorda;
+    {
+        std::lock_guard<std::mutex> trava(mutex_);
+        --ocupadas_;
+        acorda = !fila_.empty();
+    }
+    if (acorda)
+        temTrabalho_.notify_one();
+}
+
 void Fila::Encerra()
 {
     {
@@ -73,7 +108,8 @@ void Fila::trabalha()
 {
     std::unique_lock<std::mutex> trava(mutex_);
     for (;;) {
-        temTrabalho_.wait(trava, [this] { return !fila_.empty() || fechada_; });
+        // A job waits for a free place too: jobs run on callers' threads hold places.
+        temTrabalho_.wait(trava, [this] { return (!fila_.empty() && ocupadas_ < vagas_) || fechada_; });
         if (fila_.empty())
             return; // closed and nothing left
         Item item = std::move(fila_.front());
@@ -82,11 +118,10 @@ void Fila::trabalha()
         trava.unlock();
         bool liberada = false;
         const std::function<void()> libera = [this, &liberada] {
-            if (liberada)
-                return;
-            liberada = true;
-            std::lock_guard<std::mutex> t(mutex_);
-            --ocupadas_;
+            if (!liberada) {
+                liberada = true;
+                solta();
+            }
         };
         item.trabalho.executa(libera);
         libera();

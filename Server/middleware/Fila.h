@@ -4,6 +4,11 @@
 // `espera` after it arrived is given up (its `desiste` runs instead, on the queue's own watch
 // thread). Nothing else ever runs on a worker, so a slow client or a long wait for a free place
 // never holds one. With `espera` zero a job runs only when a worker is free at once.
+//
+// ExecutaAqui lets the thread a request arrived on run its job itself when nobody waits and a
+// place is free: the job then costs no hand-over to a worker and back (two thread wake-ups, a
+// good part of a short call's time). Such jobs take one of the `vagas` places like any other, so
+// `vagas` still bounds the jobs running at once.
 
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +38,10 @@ public:
 
     // Queues the job. False (nothing queued, nothing called) when the queue is full or closed.
     bool Entra(Trabalho trabalho);
+    // Runs the job at once on the calling thread when a place is free, no job waits, and fewer
+    // than `maximoAqui` jobs run on callers' threads now. False (nothing run, the job untouched)
+    // otherwise.
+    bool ExecutaAqui(Trabalho& trabalho, int maximoAqui);
     // Stops taking jobs, lets the workers finish what is queued and running, and joins them.
     void Encerra();
 
@@ -45,6 +54,8 @@ private:
     };
     void trabalha();
     void vigia();
+    // A place given back: a job waiting for one may go to a worker.
+    void solta();
 
     const int vagas_;
     const int maximo_;
@@ -53,7 +64,8 @@ private:
     std::condition_variable temTrabalho_;
     std::condition_variable acordaVigia_;
     std::deque<Item> fila_;
-    int ocupadas_ = 0; // workers with a job not yet released
+    int ocupadas_ = 0; // places taken by a job not yet released (on workers and callers' threads)
+    int aqui_ = 0; // jobs running on callers' threads (ExecutaAqui)
     bool fechada_ = false;
     bool vigiaSemPrazo_ = false; // the watch sleeps with no deadline to wake at
     std::vector<std::thread> trabalhadores_;

@@ -374,6 +374,8 @@ void Servico::Atende(const PedidoHttp& p, Responde entrega)
         (*responde2)(std::move(r));
     };
     trabalho.desiste = [ocupado, responde2] { (*responde2)(ocupado()); };
+    if (fila_ && naChegada_ > 0 && fila_->ExecutaAqui(trabalho, naChegada_))
+        return;
     if (!fila_ || !fila_->Entra(std::move(trabalho)))
         (*responde2)(ocupado());
 }

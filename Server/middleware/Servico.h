@@ -13,14 +13,15 @@
 // after prepare -> run with the call's time-out and the reply limits.
 //
 // Everything up to the queue is quick and runs on the caller's thread (the transport's); the
-// database work runs on the queue's workers (Fila.h).
+// database work runs on the queue's workers (Fila.h), or, when nobody waits and a worker's place
+// is free, on the caller's thread itself for at most ExecutaNaChegada threads at once.
 
 #include "Configuracao.h"
-#include "Metricas.h"
 #include "CorpoResposta.h"
 #include "FbConexao.h"
 #include "Fila.h"
 #include "ListaAlvos.h"
+#include "Metricas.h"
 #include "MyConexao.h"
 #include "Pool.h"
 
@@ -94,6 +95,10 @@ public:
     // Answers one request through `responde`, exactly once: at once on this thread when no
     // database is involved (or the request is refused), later on a worker otherwise. Logs it.
     void Atende(const PedidoHttp& pedido, Responde responde);
+    // How many of the callers' threads may run database work themselves at once (0, the
+    // default: always on the workers). The transport gives its I/O threads but one, so that one
+    // always serves the other connections.
+    void ExecutaNaChegada(int threads) { naChegada_ = threads; }
     // Closes idle connections; ServidorHttp calls it every few seconds.
     void Varre();
     // At the end, once no request arrives any more: lets the workers finish, closes every
@@ -124,6 +129,7 @@ private:
     Pool<diretorio::ConexaoMy> poolMy_;
     ListaAlvos alvos_;
     std::unique_ptr<Fila> fila_;
+    int naChegada_ = 0;
     std::atomic<int> emAndamento_ { 0 };
     std::atomic<int> maximoEmAndamento_ { 0 };
     Metricas metricas_;

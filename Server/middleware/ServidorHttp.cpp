@@ -3,6 +3,7 @@
 #include "Servico.h"
 
 #include <atomic>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
@@ -32,7 +33,9 @@ using Ms = std::chrono::milliseconds;
 namespace {
 
 // I/O threads: the work on them is short (parsing, the checks before the queue, copying
-// bytes), so a few carry any number of connections.
+// bytes), so a few carry any number of connections. All but one may also run a call's database
+// work when a worker's place is free and no call waits (Fila::ExecutaAqui); the last one always
+// serves the connections.
 int ThreadsIo()
 {
     return int(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
@@ -294,9 +297,12 @@ private:
     {
         ocupada_ = true;
         desarmaPrazo(); // the statement's own time-out bounds the wait
+        // Answered on this thread (a refusal, or database work run here), the answer goes out at
+        // once; from a worker it is handed to this connection's strand.
         servidor_->servico->Atende(p, [self = this->shared_from_this()](RespostaHttp r) {
             auto resposta = std::make_shared<RespostaHttp>(std::move(r));
-            net::post(self->fluxo_.get_executor(), [self, resposta] { self->escreve(std::move(*resposta)); });
+            net::dispatch(
+                self->fluxo_.get_executor(), [self, resposta] { self->escreve(std::move(*resposta)); });
         });
     }
 
@@ -499,6 +505,9 @@ ServidorHttp::ServidorHttp(const Configuracao& cfg, Servico* servico)
 {
     impl_->cfg = cfg;
     impl_->servico = servico;
+    // A short call runs on the I/O thread that read it, sparing two thread hand-overs; one I/O
+    // thread is always left to the other connections.
+    servico->ExecutaNaChegada(ThreadsIo() - 1);
 }
 
 ServidorHttp::~ServidorHttp()

@@ -7,6 +7,7 @@
 #include "Pool.h"
 
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
@@ -97,6 +98,68 @@ TEST(Fila, SemEsperaSoEntraComTrabalhadorLivreMesmoLogoAposUmaResposta)
         respondeu.get_future().wait();
     }
     EXPECT_EQ(feitos, 200);
+}
+
+// A job run on the caller's thread takes a place like a worker's: the places still bound the jobs
+// running at once, a job that waits is never overtaken, and the callers' threads running jobs are
+// capped.
+TEST(Fila, NaChegadaSoComLugarLivreSemFilaEDentroDoLimite)
+{
+    Fila fila(2, 4, 2000ms); // two places
+    std::atomic<int> rodando { 0 }, maximo { 0 };
+    std::atomic<bool> solta { false };
+    std::mutex m;
+    std::vector<int> ordem;
+    auto trabalho = [&](int n, bool segura) {
+        Fila::Trabalho t;
+        t.executa = [&, n, segura](const std::function<void()>&) {
+            const int agora = ++rodando;
+            for (int mx = maximo; agora > mx && !maximo.compare_exchange_weak(mx, agora);) { }
+            while (segura && !solta)
+                std::this_thread::sleep_for(1ms);
+            {
+                std::lock_guard<std::mutex> trava(m);
+                ordem.push_back(n);
+            }
+            --rodando;
+        };
+        return t;
+    };
+
+    // Free: it runs here, before ExecutaAqui returns.
+    const auto aqui = std::this_thread::get_id();
+    std::thread::id onde;
+    Fila::Trabalho t;
+    t.executa = [&](const std::function<void()>&) { onde = std::this_thread::get_id(); };
+    ASSERT_TRUE(fila.ExecutaAqui(t, 1));
+    EXPECT_EQ(onde, aqui);
+
+    // One place held on a caller's thread, the other by a worker: no place is left, so a third
+    // job waits in the queue, and while it waits nothing runs on a caller's thread.
+    std::thread chamador([&] {
+        auto j = trabalho(1, true);
+        EXPECT_TRUE(fila.ExecutaAqui(j, 1));
+    });
+    ASSERT_TRUE(Aguarda([&] { return rodando == 1; }));
+    auto outro = trabalho(9, false);
+    EXPECT_FALSE(fila.ExecutaAqui(outro, 1)) << "o limite de threads de chegada é 1";
+    ASSERT_TRUE(fila.Entra(trabalho(2, true)));
+    ASSERT_TRUE(Aguarda([&] { return rodando == 2; }));
+    ASSERT_TRUE(fila.Entra(trabalho(3, false)));
+    auto depois = trabalho(4, false);
+    EXPECT_FALSE(fila.ExecutaAqui(depois, 2)) << "um trabalho espera: ninguém passa à frente";
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(rodando, 2) << "os dois lugares limitam o que roda, na chegada ou nos trabalhadores";
+    solta = true;
+    chamador.join();
+    ASSERT_TRUE(Aguarda([&] {
+        std::lock_guard<std::mutex> trava(m);
+        return ordem.size() == 3;
+    }));
+    fila.Encerra();
+    EXPECT_EQ(maximo, 2);
+    std::sort(ordem.begin(), ordem.end());
+    EXPECT_EQ(ordem, (std::vector<int> { 1, 2, 3 }));
 }
 
 struct Objeto {
