@@ -1,14 +1,15 @@
 #pragma once
 // HTTP(S) transport of the middleware over Boost.Beast and Boost.Asio (this is the only file that
 // includes them). A few I/O threads carry every connection asynchronously; at least one of them
-// never waits on a database (the others may run a call themselves when a worker's place is free). Each
-// request head is read with bounds: at most [limites] cabecalho_max bytes (the read stops there: 414 or 431),
-// within prazo_cabecalho_ms of its first byte (408), and a kept connection with no request for
-// conexao_ociosa_ms is closed. Connections are capped in all and per client address (503 "servidor ocupado"
-// past either). A request that announces a body is answered (413 for a GET) and its connection closed without
-// reading the body, so its bytes can never be taken for another request; pipelined requests are answered one
-// at a time, in order. Every request, refused ones included, goes to Servico::Atende, which answers and logs
-// it; the answer goes out as the client reads it (a stalled reader is dropped after envio_parado_ms).
+// never waits on a database (the others may run a call themselves when a worker's place is free).
+// Each request head is read with bounds: at most [limites] cabecalho_max bytes (the read stops
+// there: 414 or 431), within prazo_cabecalho_ms of its first byte (408), and a kept connection with
+// no request for conexao_ociosa_ms is closed. Connections are capped in all and per client address
+// (503 "servidor ocupado" past either). A request that announces a body is answered (413 for a GET)
+// and its connection closed without reading the body, so its bytes can never be taken for another
+// request; pipelined requests are answered one at a time, in order. Every request, refused ones
+// included, goes to Servico::Atende, which answers and logs it; the answer goes out as the client
+// reads it (a stalled reader is dropped after envio_parado_ms).
 
 #include "Configuracao.h"
 
