@@ -114,7 +114,10 @@ public:
             linha_ = std::thread([this] { roda(); });
         const quint64 id = ++proximo_;
         itens_[id] = Item { prazo, att, disparou };
-        cond_.notify_all();
+        // The thread needs waking only for a deadline before the moment it wakes anyway: waking it
+        // on every statement would cost each call a thread switch.
+        if (prazo < acordaEm_)
+            cond_.notify_all();
         return id;
     }
     // After this returns, the deadline can no longer fire.
@@ -142,10 +145,14 @@ private:
     };
     void roda()
     {
+        using Relogio = std::chrono::steady_clock;
         std::unique_lock<std::mutex> trava(mutex_);
+        auto ultimoItem = Relogio::now();
         while (!fim_) {
-            auto proximoPrazo = std::chrono::steady_clock::time_point::max();
-            const auto agora = std::chrono::steady_clock::now();
+            auto proximoPrazo = Relogio::time_point::max();
+            const auto agora = Relogio::now();
+            if (!itens_.empty())
+                ultimoItem = agora;
             for (auto it = itens_.begin(); it != itens_.end();) {
                 if (it->second.prazo <= agora) {
                     it->second.disparou->store(true);
@@ -160,10 +167,17 @@ private:
                     ++it;
                 }
             }
-            if (proximoPrazo == std::chrono::steady_clock::time_point::max())
+            // With nothing to watch it still looks again within a second while statements keep
+            // coming (a new deadline later than that then needs no wake-up), and sleeps until
+            // woken after a minute without any.
+            if (proximoPrazo == Relogio::time_point::max() && agora - ultimoItem < std::chrono::minutes(1))
+                proximoPrazo = agora + std::chrono::seconds(1);
+            acordaEm_ = proximoPrazo;
+            if (proximoPrazo == Relogio::time_point::max())
                 cond_.wait(trava);
             else
                 cond_.wait_until(trava, proximoPrazo);
+            acordaEm_ = Relogio::time_point::min(); // awake: a new deadline is seen at the next look
         }
     }
     std::mutex mutex_;
@@ -172,6 +186,8 @@ private:
     std::thread linha_;
     quint64 proximo_ = 0;
     bool fim_ = false;
+    // When the thread wakes by itself (max: only when woken; min: it is awake).
+    std::chrono::steady_clock::time_point acordaEm_ = std::chrono::steady_clock::time_point::max();
 };
 
 // Decodes one value of the output buffer into a cell.

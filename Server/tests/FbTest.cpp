@@ -232,6 +232,13 @@ TEST_F(Fb, TiposDeInstrucaoInformadosPeloBanco)
 
 TEST_F(Fb, CanceladaNoTempoLimite)
 {
+    // A statement with a long time-out first: the watch then sleeps towards its deadline, and the
+    // short one below must still wake it.
+    fb::Opcoes longo;
+    longo.tempoLimiteMs = 60000;
+    fb::Resultado r0;
+    QString e0;
+    ASSERT_TRUE(con_->Executa("select 1 from rdb$database", longo, &r0, &e0)) << S(e0);
     fb::Opcoes op;
     op.tempoLimiteMs = 300;
     QElapsedTimer relogio;
