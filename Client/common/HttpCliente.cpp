@@ -1,5 +1,6 @@
 #include "common/HttpCliente.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -375,6 +376,11 @@ QByteArray HttpCliente::urlCodificada(const QString& url)
 {
     static const char hex[] = "0123456789ABCDEF";
     const QByteArray bytes = url.trimmed().toUtf8();
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char ch) {
+            const auto b = static_cast<unsigned char>(ch);
+            return b > 0x20 && b < 0x7F;
+        }))
+        return bytes; // the usual case: the caller's segments are encoded already
     QByteArray saida;
     saida.reserve(bytes.size());
     for (const char ch : bytes) {

@@ -2,7 +2,10 @@
 
 #include "common/Clock.h"
 
+#include <QHash>
 #include <QMessageAuthenticationCode>
+#include <QMutex>
+#include <QPair>
 #include <openssl/crypto.h>
 
 namespace vendas::token {
@@ -11,9 +14,26 @@ QString Calcula(const QDate& dataUtc, const QString& segredo)
 {
     if (segredo.isEmpty() || !dataUtc.isValid())
         return {};
+    // The token of a day is the same for every call of that day: each is computed once (the app
+    // sends one with every call, the middleware checks three days on every call). A few days
+    // and secrets at most are kept.
+    static QMutex mutex;
+    static QHash<QPair<qint64, QString>, QString> feitos;
+    const QPair<qint64, QString> chave { dataUtc.toJulianDay(), segredo };
+    {
+        QMutexLocker trava(&mutex);
+        const auto it = feitos.constFind(chave);
+        if (it != feitos.constEnd())
+            return *it;
+    }
     const QByteArray data = dataUtc.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-    return QString::fromLatin1(
+    const QString token = QString::fromLatin1(
         QMessageAuthenticationCode::hash(data, segredo.toUtf8(), QCryptographicHash::Sha256).toHex());
+    QMutexLocker trava(&mutex);
+    if (feitos.size() >= 16)
+        feitos.clear();
+    feitos.insert(chave, token);
+    return token;
 }
 
 QString Sufixo(const QString& segredo)

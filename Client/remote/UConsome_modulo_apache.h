@@ -19,6 +19,7 @@
 #include "remote/ProtocoloMiddleware.h"
 #include "remote/TabelaResultado.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -219,6 +220,10 @@ private:
     std::atomic<int> requisicoes_ { 0 };
     QString segredoToken_;
     QString fraseCifra_;
+    // Cifra's enciphered values, for the pass phrase fraseCifrada_.
+    mutable std::mutex travaCifras_;
+    mutable QHash<QString, QString> cifrados_;
+    mutable QString fraseCifrada_;
 };
 
 } // namespace vendas

@@ -103,6 +103,30 @@ TEST_F(GatewayTest, LeituraEnviaSqlCodificadoComTokenValoresCifradosCredenciaisE
     EXPECT_TRUE(pausas.empty());
 }
 
+// The enciphered connection values are made once per pass phrase: a new phrase enciphers them
+// again (the middleware with the old phrase cannot read them), and going back reads again.
+TEST_F(GatewayTest, ValoresCifradosUmaVezPorFraseSenha)
+{
+    mw.Roteiro({ Tabela(TabelaTexto({ "C" }, { { "1" } })), Tabela(TabelaTexto({ "C" }, { { "1" } })),
+        Tabela(TabelaTexto({ "C" }, { { "1" } })), Tabela(TabelaTexto({ "C" }, { { "1" } })) });
+    TabelaResultado t;
+    QString msg;
+    Select(&t, &msg);
+    Select(&t, &msg);
+    g.DefineSegredos(kSegredoRoteiro, QStringLiteral("outra frase"));
+    Select(&t, &msg);
+    g.DefineSegredos(kSegredoRoteiro, kFraseRoteiro);
+    Select(&t, &msg);
+    const auto c = mw.Chamadas();
+    ASSERT_EQ(c.size(), 4u);
+    const QStringList claros { kHostFb, "3050", kArquivoFb, "SYSDBA", "senha-fb" };
+    EXPECT_EQ(c[0].decifrados, claros);
+    EXPECT_EQ(c[1].argumentos.mid(1, 5), c[0].argumentos.mid(1, 5)) << "os mesmos valores cifrados";
+    EXPECT_NE(c[2].decifrados.value(4), QStringLiteral("senha-fb")) << "cifrados com a frase nova";
+    EXPECT_NE(c[2].argumentos.value(5), c[0].argumentos.value(5));
+    EXPECT_EQ(c[3].decifrados, claros);
+}
+
 TEST_F(GatewayTest, TabelaVaziaDaFalsoSemMensagemEMensagemDoBancoChegaInteira)
 {
     const QString doBanco
