@@ -119,6 +119,28 @@ bool Servico::autenticado(const std::string& autorizacao) const
     return CRYPTO_memcmp(recebida.constData(), credencial_.constData(), size_t(credencial_.size())) == 0;
 }
 
+bool Servico::decifra(const QString& cifrado, QString* claro, QString* erro)
+{
+    // A device sends the same enciphered values with every call: each is checked and deciphered
+    // once (its MAC and cipher were a tenth of a short call's time here). Only values that were
+    // read are kept, a bounded number of them, in this process's memory only.
+    {
+        std::lock_guard<std::mutex> trava(travaClaros_);
+        const auto it = claros_.constFind(cifrado);
+        if (it != claros_.constEnd()) {
+            *claro = *it;
+            return true;
+        }
+    }
+    if (!descriptografa(cifrado, cfg_.fraseSenhaCifra, claro, erro))
+        return false;
+    std::lock_guard<std::mutex> trava(travaClaros_);
+    if (claros_.size() >= 4096)
+        claros_.clear();
+    claros_.insert(cifrado, *claro);
+    return true;
+}
+
 bool Servico::leAlvos(QList<QStringList>* linhas, QString* erro)
 {
     diretorio::DestinoMy d;
@@ -396,7 +418,7 @@ RespostaHttp Servico::chamaFirebird(
     QString claro[6];
     for (int i = 1; i <= 5; ++i) {
         QString erro;
-        if (!descriptografa(args[i], cfg_.fraseSenhaCifra, &claro[i], &erro))
+        if (!decifra(args[i], &claro[i], &erro))
             return mensagem(QStringLiteral("Dados de conexão inválidos (%1): %2").arg(nomes[i], erro),
                 QStringLiteral("cifra"));
     }
@@ -500,7 +522,7 @@ RespostaHttp Servico::chamaDiretorio(const QStringList& args, int tempoMs, bool 
     QString claro[6];
     for (int i = 2; i <= 5; ++i) {
         QString erro;
-        if (!descriptografa(args[i], cfg_.fraseSenhaCifra, &claro[i], &erro))
+        if (!decifra(args[i], &claro[i], &erro))
             return mensagem(QStringLiteral("Dados de conexão inválidos (%1): %2").arg(nomes[i], erro),
                 QStringLiteral("cifra"));
     }

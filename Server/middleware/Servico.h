@@ -25,6 +25,7 @@
 #include "MyConexao.h"
 #include "Pool.h"
 
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <cstdio>
@@ -118,6 +119,8 @@ private:
     RespostaHttp recusada(const PedidoHttp& p, Registro* reg) const;
     bool leAlvos(QList<QStringList>* linhas, QString* erro);
     bool autenticado(const std::string& autorizacao) const;
+    // A connection value of a call deciphered with the middleware's pass phrase.
+    bool decifra(const QString& cifrado, QString* claro, QString* erro);
     void registra(const PedidoHttp& p, const Registro& reg, const RespostaHttp& r);
     RespostaHttp metricas(const PedidoHttp& p, Registro* reg) const;
     CorpoResposta::Opcoes opcoesCorpo(bool gzip) const;
@@ -133,6 +136,8 @@ private:
     std::atomic<int> emAndamento_ { 0 };
     std::atomic<int> maximoEmAndamento_ { 0 };
     Metricas metricas_;
+    std::mutex travaClaros_;
+    QHash<QString, QString> claros_; // deciphered connection values, by their enciphered text
 };
 
 } // namespace vendas::middleware
