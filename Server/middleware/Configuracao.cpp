@@ -123,6 +123,7 @@ bool Configuracao::Le(const QString& caminho, Configuracao* out, QString* erro)
         && Inteiro(ini, "limites", "conexoes_http", 2, &c.conexoesHttp, erro)
         && Inteiro(ini, "limites", "conexoes_por_endereco", 0, &c.conexoesPorEndereco, erro)
         && Inteiro(ini, "limites", "gzip_minimo", 0, &c.gzipMinimo, erro)
+        && Inteiro(ini, "limites", "gzip_nivel", 1, &c.gzipNivel, erro)
         && Inteiro(ini, "limites", "resposta_memoria_max", 0, &c.respostaMemoriaMax, erro)
         && Inteiro(ini, "limites", "tempo_padrao_ms", 100, &c.tempoPadraoMs, erro)
         && Inteiro(ini, "limites", "tempo_max_ms", 100, &c.tempoMaxMs, erro)
@@ -195,6 +196,10 @@ bool Configuracao::Valida(QString* erro) const
     if (requisicoesSimultaneas > 1024) {
         *erro = QStringLiteral("Configuração [limites] requisicoes_simultaneas: no máximo 1024 (uma linha de"
                                " execução cada).");
+        return false;
+    }
+    if (gzipNivel > 9) {
+        *erro = QStringLiteral("Configuração [limites] gzip_nivel: de 1 a 9.");
         return false;
     }
     if (cabecalhoMax > 1024 * 1024) {

@@ -153,7 +153,7 @@ bool CorpoResposta::Acrescenta(const char* dados, qint64 tamanho, QString* erro)
         return true;
     // Past the threshold: from here on the body goes out compressed.
     z_ = std::make_unique<Deflate>();
-    if (deflateInit2(&z_->z, NivelGzip, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&z_->z, op_.nivel, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         z_.reset();
         *erro = QStringLiteral("Falha ao preparar a compressão da resposta.");
         return false;

@@ -21,8 +21,9 @@ namespace vendas::middleware {
 // True when an Accept-Encoding header value accepts gzip ("gzip" or "x-gzip", q not 0).
 bool AceitaGzip(const std::string& acceptEncoding);
 
-// Compression level: the fastest. On the app's replies (JSON tables of short texts and numbers) it
-// gives about 80 % of the best level's saving at a fraction of its time (bench/middleware).
+// Compression level by default: the fastest. On the app's replies (JSON tables of short texts and
+// numbers) it gives about 80 % of the best level's saving at a fraction of its time
+// (bench/middleware); [limites] gzip_nivel trades server time for fewer bytes on slow links.
 inline constexpr int NivelGzip = 1;
 
 class CorpoResposta {
@@ -30,6 +31,7 @@ public:
     struct Opcoes {
         bool gzip = false; // the client accepts it
         qint64 gzipMinimo = 1400;
+        int nivel = NivelGzip; // zlib level
         qint64 memoriaMax = 1024 * 1024;
     };
     explicit CorpoResposta(const Opcoes& opcoes);

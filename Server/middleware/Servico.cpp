@@ -229,6 +229,7 @@ CorpoResposta::Opcoes Servico::opcoesCorpo(bool gzip) const
     CorpoResposta::Opcoes o;
     o.gzip = gzip;
     o.gzipMinimo = cfg_.gzipMinimo;
+    o.nivel = cfg_.gzipNivel;
     o.memoriaMax = cfg_.respostaMemoriaMax;
     return o;
 }

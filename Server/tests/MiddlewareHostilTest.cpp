@@ -378,6 +378,8 @@ TEST(MiddlewareConfiguracao, LeSimENaoComOuSemAcentoERecusaOSocketDoDiretorio)
         { "sim -> sim", "[http]\npermite_http_simples=sim\n", 1, "" },
         { "talvez -> recusa", "[http]\npermite_http_simples=talvez\n", -1, "use sim ou nao" },
         { "socket do diretório -> recusa", "[diretorio]\nsocket=/tmp/my.sock\n", -1, "só por TCP" },
+        { "gzip_nivel 6 -> válido", "[limites]\ngzip_nivel=6\n", 0, "" },
+        { "gzip_nivel 0 -> recusa", "[limites]\ngzip_nivel=0\n", -1, "gzip_nivel" },
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -393,6 +395,7 @@ TEST(MiddlewareConfiguracao, LeSimENaoComOuSemAcentoERecusaOSocketDoDiretorio)
         EXPECT_EQ(ok, c.permite >= 0) << S(erro);
         if (ok) {
             EXPECT_EQ(cfg.permiteHttpSimples, c.permite == 1);
+            EXPECT_EQ(cfg.gzipNivel, QByteArray(c.extra).contains("gzip_nivel=6") ? 6 : 1);
         }
         EXPECT_TRUE(erro.contains(QString::fromUtf8(c.trecho))) << S(erro);
     }
@@ -423,6 +426,8 @@ TEST(MiddlewareConfiguracao, RecusaIniciarSemSegredosOuComHttpAberto)
             "segredo_token" },
         { "sem contas do diretório -> recusa", [](middleware::Configuracao& c) { c.contasDiretorio.clear(); },
             "[diretorio] contas" },
+        { "gzip_nivel 10 -> recusa", [](middleware::Configuracao& c) { c.gzipNivel = 10; },
+            "gzip_nivel: de 1 a 9" },
         { "certificado inexistente -> recusa",
             [](middleware::Configuracao& c) {
                 c.certificado = "/nao/existe.pem";
