@@ -1,7 +1,7 @@
 #include "remote/CifraCredencial.h"
 
-#include <QHash>
-#include <QMutex>
+#include "common/Memo.h"
+
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -25,15 +25,10 @@ struct Chaves {
 // purpose; the phrases in use are few).
 bool DerivaChaves(const QString& fraseSenha, Chaves* out)
 {
-    static QMutex mutex;
-    static QHash<QByteArray, Chaves> cache;
+    static Memo<QByteArray, Chaves> feitas(16); // a handful of phrases at most
     const QByteArray frase = fraseSenha.toUtf8();
-    QMutexLocker trava(&mutex);
-    auto it = cache.constFind(frase);
-    if (it != cache.constEnd()) {
-        *out = *it;
+    if (feitas.Busca(frase, out))
         return true;
-    }
     unsigned char bytes[2 * TamChave];
     if (PKCS5_PBKDF2_HMAC(frase.constData(), int(frase.size()),
             reinterpret_cast<const unsigned char*>(cifra::Sal), int(sizeof(cifra::Sal) - 1), cifra::Iteracoes,
@@ -43,9 +38,7 @@ bool DerivaChaves(const QString& fraseSenha, Chaves* out)
     Chaves c { QByteArray(reinterpret_cast<const char*>(bytes), TamChave),
         QByteArray(reinterpret_cast<const char*>(bytes) + TamChave, TamChave) };
     OPENSSL_cleanse(bytes, sizeof(bytes));
-    if (cache.size() > 16) // a handful of phrases at most; never grow without bound
-        cache.clear();
-    cache.insert(frase, c);
+    feitas.Guarda(frase, c);
     *out = c;
     return true;
 }

@@ -1,10 +1,9 @@
 #include "remote/TokenRequisicao.h"
 
 #include "common/Clock.h"
+#include "common/Memo.h"
 
-#include <QHash>
 #include <QMessageAuthenticationCode>
-#include <QMutex>
 #include <QPair>
 #include <openssl/crypto.h>
 
@@ -17,22 +16,15 @@ QString Calcula(const QDate& dataUtc, const QString& segredo)
     // The token of a day is the same for every call of that day: each is computed once (the app
     // sends one with every call, the middleware checks three days on every call). A few days
     // and secrets at most are kept.
-    static QMutex mutex;
-    static QHash<QPair<qint64, QString>, QString> feitos;
+    static Memo<QPair<qint64, QString>, QString> feitos(16);
     const QPair<qint64, QString> chave { dataUtc.toJulianDay(), segredo };
-    {
-        QMutexLocker trava(&mutex);
-        const auto it = feitos.constFind(chave);
-        if (it != feitos.constEnd())
-            return *it;
-    }
+    QString token;
+    if (feitos.Busca(chave, &token))
+        return token;
     const QByteArray data = dataUtc.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-    const QString token = QString::fromLatin1(
+    token = QString::fromLatin1(
         QMessageAuthenticationCode::hash(data, segredo.toUtf8(), QCryptographicHash::Sha256).toHex());
-    QMutexLocker trava(&mutex);
-    if (feitos.size() >= 16)
-        feitos.clear();
-    feitos.insert(chave, token);
+    feitos.Guarda(chave, token);
     return token;
 }
 

@@ -180,20 +180,13 @@ QString GatewayMiddleware::Cifra(const QString& valor) const
     // The connection values are the same on every call: each is enciphered once per pass phrase
     // (a fresh IV, a MAC and the cipher on five values were a fifth of a short call's time on the
     // device). The values are in memory here anyway; only what the middleware receives repeats.
-    std::lock_guard trava(travaCifras_);
-    if (fraseCifrada_ != fraseCifra_) {
-        cifrados_.clear();
-        fraseCifrada_ = fraseCifra_;
-    }
-    const auto it = cifrados_.constFind(valor);
-    if (it != cifrados_.constEnd())
-        return *it;
-    const QString cifrado = criptografa(valor, fraseCifra_);
-    if (cifrado.isEmpty())
-        return cifrado; // not kept: the next call tries again
-    if (cifrados_.size() >= 64)
-        cifrados_.clear();
-    cifrados_.insert(valor, cifrado);
+    const QPair<QString, QString> chave { fraseCifra_, valor };
+    QString cifrado;
+    if (cifrados_.Busca(chave, &cifrado))
+        return cifrado;
+    cifrado = criptografa(valor, fraseCifra_);
+    if (!cifrado.isEmpty()) // a failure is not kept: the next call tries again
+        cifrados_.Guarda(chave, cifrado);
     return cifrado;
 }
 

@@ -16,10 +16,11 @@
 // those calls makes the same attempts, pauses and message translation as any other.
 
 #include "common/HttpCliente.h"
+#include "common/Memo.h"
 #include "remote/ProtocoloMiddleware.h"
 #include "remote/TabelaResultado.h"
 
-#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -220,10 +221,8 @@ private:
     std::atomic<int> requisicoes_ { 0 };
     QString segredoToken_;
     QString fraseCifra_;
-    // Cifra's enciphered values, for the pass phrase fraseCifrada_.
-    mutable std::mutex travaCifras_;
-    mutable QHash<QString, QString> cifrados_;
-    mutable QString fraseCifrada_;
+    // Cifra's enciphered values, by pass phrase and value.
+    mutable Memo<QPair<QString, QString>, QString> cifrados_ { 64 };
 };
 
 } // namespace vendas

@@ -2,6 +2,8 @@
 // Settings of vendas-middleware, read from the INI file given by --config (every key is listed
 // in docs/middleware.md). Secrets are never logged or shown; Valida says what is missing.
 
+#include "CorpoResposta.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,7 +39,7 @@ struct Configuracao {
     int conexoesHttp = 512; // HTTP connections open at once, at most
     int conexoesPorEndereco = 64; // of those, from one client address (0: no cap)
     int gzipMinimo = 1400; // replies of at most this many bytes go uncompressed
-    int gzipNivel = 1; // zlib level of the compressed replies (1 fastest ... 9 smallest; NivelGzip)
+    int gzipNivel = NivelGzip; // zlib level of the compressed replies (1 fastest ... 9 smallest)
     int respostaMemoriaMax = 1024 * 1024; // bytes of one reply held in memory; the rest waits on disk
     int tempoPadraoMs = 30000; // time-out when a call gives 0
     int tempoMaxMs = 180000; // upper bound of the call's time-out

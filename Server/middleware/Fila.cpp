@@ -52,6 +52,14 @@ bool Fila::ExecutaAqui(Trabalho& trabalho, int maximoAqui)
         ++ocupadas_;
         ++aqui_;
     }
+    executa(trabalho);
+    std::lock_guard<std::mutex> trava(mutex_);
+    --aqui_;
+    return true;
+}
+
+void Fila::executa(Trabalho& trabalho)
+{
     bool liberada = false;
     const std::function<void()> libera = [this, &liberada] {
         if (!liberada) {
@@ -61,9 +69,6 @@ bool Fila::ExecutaAqui(Trabalho& trabalho, int maximoAqui)
     };
     trabalho.executa(libera);
     libera();
-    std::lock_guard<std::mutex> trava(mutex_);
-    --aqui_;
-    return true;
 }
 
 void Fila::solta()
@@ -116,15 +121,7 @@ void Fila::trabalha()
         fila_.pop_front();
         ++ocupadas_;
         trava.unlock();
-        bool liberada = false;
-        const std::function<void()> libera = [this, &liberada] {
-            if (!liberada) {
-                liberada = true;
-                solta();
-            }
-        };
-        item.trabalho.executa(libera);
-        libera();
+        executa(item.trabalho);
         item = {}; // what the job held goes before the next one
         trava.lock();
     }

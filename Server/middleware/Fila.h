@@ -54,6 +54,8 @@ private:
     };
     void trabalha();
     void vigia();
+    // Runs a job that holds a place and gives the place back (at the job's `libera`, or after it).
+    void executa(Trabalho& trabalho);
     // A place given back: a job waiting for one may go to a worker.
     void solta();
 

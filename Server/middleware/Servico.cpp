@@ -124,20 +124,11 @@ bool Servico::decifra(const QString& cifrado, QString* claro, QString* erro)
     // A device sends the same enciphered values with every call: each is checked and deciphered
     // once (its MAC and cipher were a tenth of a short call's time here). Only values that were
     // read are kept, a bounded number of them, in this process's memory only.
-    {
-        std::lock_guard<std::mutex> trava(travaClaros_);
-        const auto it = claros_.constFind(cifrado);
-        if (it != claros_.constEnd()) {
-            *claro = *it;
-            return true;
-        }
-    }
+    if (claros_.Busca(cifrado, claro))
+        return true;
     if (!descriptografa(cifrado, cfg_.fraseSenhaCifra, claro, erro))
         return false;
-    std::lock_guard<std::mutex> trava(travaClaros_);
-    if (claros_.size() >= 4096)
-        claros_.clear();
-    claros_.insert(cifrado, *claro);
+    claros_.Guarda(cifrado, *claro);
     return true;
 }
 

@@ -24,8 +24,8 @@
 #include "Metricas.h"
 #include "MyConexao.h"
 #include "Pool.h"
+#include "common/Memo.h"
 
-#include <QHash>
 #include <QString>
 #include <atomic>
 #include <cstdio>
@@ -136,8 +136,7 @@ private:
     std::atomic<int> emAndamento_ { 0 };
     std::atomic<int> maximoEmAndamento_ { 0 };
     Metricas metricas_;
-    std::mutex travaClaros_;
-    QHash<QString, QString> claros_; // deciphered connection values, by their enciphered text
+    Memo<QString, QString> claros_ { 4096 }; // deciphered connection values, by their enciphered text
 };
 
 } // namespace vendas::middleware
