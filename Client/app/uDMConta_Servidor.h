@@ -44,6 +44,17 @@ struct OpcoesLeituras {
     const std::atomic<bool>* desiste = nullptr;
 };
 
+// What a task of ServidorCentral::Simultaneas calls the back office through: a kept connection
+// of its own, with the attempts, repeats and messages of OpenFB and ExecFB.
+class CanalBackOffice {
+public:
+    virtual ~CanalBackOffice() = default;
+    virtual bool OpenFB(TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs) = 0;
+    virtual bool ExecFB(QString* msg, const QString& sql, int timeoutMs, bool repetivel = false) = 0;
+};
+
+using TarefaBackOffice = std::function<void(CanalBackOffice&)>;
+
 class ServidorCentral {
 public:
     virtual ~ServidorCentral() = default;
@@ -75,10 +86,16 @@ public:
     virtual bool ExecFB(
         TDMConta& dm, QString* msg, const QString& sql, int timeoutMs, bool repetivel = false);
 
+    // Runs the tasks, at most `paralelas` at once, each with a channel of its own through which it
+    // reads and writes; returns when every task has ended. No other call of this server starts
+    // meanwhile (the caller must not make one from another thread and wait for a task). Here the
+    // tasks run one after the other, through OpenFB and ExecFB.
+    virtual void Simultaneas(TDMConta& dm, int paralelas, const QVector<TarefaBackOffice>& tarefas);
+
     // Several independent back-office reads, each an OpenFB of its own (same attempts, repeats
-    // and messages), at most `opcoes.paralelas` in flight at once. Returns when all have ended;
-    // each read's outcome is in its own fields. Here they run one after the other.
-    virtual void OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes);
+    // and messages), at most `opcoes.paralelas` in flight at once (Simultaneas). Returns when all
+    // have ended; each read's outcome is in its own fields.
+    void OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes);
 
     // Drops the middleware proxy (desconecta).
     virtual void desconecta() = 0;

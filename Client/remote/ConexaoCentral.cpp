@@ -289,31 +289,61 @@ bool ServidorMiddleware::ChamaBackOffice(TDMConta& dm, QString* msg, const std::
     return RepeteTimeout(msg, chama);
 }
 
-void ServidorMiddleware::OpenFBVarios(
-    TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes)
+namespace {
+
+// A task's calls on a connection of its own, with the back office's address of the batch.
+class CanalMiddleware : public CanalBackOffice {
+public:
+    struct Destino {
+        QString host, porta, base, usuario, senha;
+    };
+    CanalMiddleware(GatewayMiddleware& g, GatewayMiddleware::Canal& canal, const Destino& d,
+        const std::function<bool(QString*, const std::function<bool()>&)>& repete)
+        : g_(g)
+        , canal_(canal)
+        , d_(d)
+        , repete_(repete)
+    {
+    }
+    bool OpenFB(TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs) override
+    {
+        return repete_(msg, [&] {
+            return g_.consome_f_select2(tabela, msg, sql, d_.host, d_.porta, d_.base, d_.usuario, d_.senha,
+                timeoutMs, 60000, &canal_);
+        });
+    }
+    bool ExecFB(QString* msg, const QString& sql, int timeoutMs, bool repetivel) override
+    {
+        return repete_(msg, [&] {
+            return g_.consome_f_execute2(
+                msg, sql, d_.host, d_.porta, d_.base, d_.usuario, d_.senha, timeoutMs, repetivel, &canal_);
+        });
+    }
+
+private:
+    GatewayMiddleware& g_;
+    GatewayMiddleware::Canal& canal_;
+    const Destino& d_;
+    const std::function<bool(QString*, const std::function<bool()>&)>& repete_;
+};
+
+} // namespace
+
+void ServidorMiddleware::Simultaneas(TDMConta& dm, int paralelas, const QVector<TarefaBackOffice>& tarefas)
 {
     std::lock_guard trava(Trava());
     EnderecoBackOffice(dm);
     // The connection values as they are now: the tasks run on other threads.
-    const QString host = dm.HostFB, porta = dm.PortFB, base = dm.BaseFB, usuario = dm.UserFB,
-                  senha = dm.PassFB;
-    QVector<std::function<void(GatewayMiddleware::Canal&)>> tarefas;
-    for (qsizetype i = 0; i < leituras->size(); ++i)
-        tarefas.append([&, i, leitura = &(*leituras)[i]](GatewayMiddleware::Canal& canal) {
-            leitura->tabela = TabelaResultado();
-            leitura->tabela.adiaLinhas = leitura->adiaLinhas;
-            leitura->resultado = false;
-            if (opcoes.desiste && *opcoes.desiste)
-                leitura->msg = QStringLiteral("Operação cancelada.");
-            else
-                leitura->resultado = RepeteTimeout(&leitura->msg, [&] {
-                    return gateway.consome_f_select2(&leitura->tabela, &leitura->msg, leitura->sql, host,
-                        porta, base, usuario, senha, leitura->timeoutMs, 60000, &canal);
-                });
-            if (opcoes.pronta)
-                opcoes.pronta(i);
+    const CanalMiddleware::Destino destino { dm.HostFB, dm.PortFB, dm.BaseFB, dm.UserFB, dm.PassFB };
+    const std::function<bool(QString*, const std::function<bool()>&)> repete
+        = [this](QString* msg, const std::function<bool()>& chama) { return RepeteTimeout(msg, chama); };
+    QVector<std::function<void(GatewayMiddleware::Canal&)>> nasConexoes;
+    for (const TarefaBackOffice& t : tarefas)
+        nasConexoes.append([this, &destino, &repete, &t](GatewayMiddleware::Canal& c) {
+            CanalMiddleware canal(gateway, c, destino, repete);
+            t(canal);
         });
-    gateway.EmParalelo(opcoes.paralelas, tarefas);
+    gateway.EmParalelo(paralelas, nasConexoes);
 }
 
 bool ServidorMiddleware::OpenFB(

@@ -44,8 +44,10 @@ public:
         TDMConta& dm, TabelaResultado* tabela, QString* msg, const QString& sql, int timeoutMs) override;
     bool ExecFB(
         TDMConta& dm, QString* msg, const QString& sql, int timeoutMs, bool repetivel = false) override;
-    // The reads on the gateway's connections at once (GatewayMiddleware::EmParalelo).
-    void OpenFBVarios(TDMConta& dm, QVector<LeituraFB>* leituras, const OpcoesLeituras& opcoes) override;
+    // The tasks on the gateway's connections at once (GatewayMiddleware::EmParalelo), with the
+    // back office's address as it is now; each call of a task is repeated on time-outs as
+    // OpenFB's and ExecFB's are.
+    void Simultaneas(TDMConta& dm, int paralelas, const QVector<TarefaBackOffice>& tarefas) override;
     void desconecta() override;
     void Cancela() override { gateway.Cancela(); }
     GatewayMiddleware* Gateway() override { return &gateway; }

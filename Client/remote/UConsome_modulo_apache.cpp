@@ -386,9 +386,14 @@ bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg,
 
 bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, const QString& host,
     const QString& porta, const QString& base, const QString& usuario, const QString& senha, int timeoutMs,
-    bool repetivel)
+    bool repetivel, Canal* canal)
 {
-    std::lock_guard trava(trava_);
+    // A task of EmParalelo runs while another thread holds the lock for it.
+    std::unique_lock<std::recursive_mutex> trava(trava_, std::defer_lock);
+    if (!canal)
+        trava.lock();
+    ConexaoRest* conexao = canal ? &canal->conexao : &DSRestConnection1;
+    HttpSessao* sessao = canal ? canal->sessao : GetServerMethods1Client();
     msg->clear();
     const QStringList args { prepara_sql(sql), Cifra(host), Cifra(porta), Cifra(base), Cifra(usuario),
         Cifra(senha), QString(), QString::number(timeoutMs) };
@@ -396,9 +401,9 @@ bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, con
     bool falhou = false;
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
-        ajusta_timeout(timeoutMs, -1);
-        const Retorno r = Chama(DSRestConnection1, GetServerMethods1Client(), protocolo::Metodo::FExecute2,
-            args, repetivel ? RepeticoesEscritaRepetivel : 0);
+        Ajusta(conexao, timeoutMs, -1);
+        const Retorno r = Chama(
+            *conexao, sessao, protocolo::Metodo::FExecute2, args, repetivel ? RepeticoesEscritaRepetivel : 0);
         if (r.levantou) {
             falhou = true;
             if (msg->isEmpty())

@@ -11,9 +11,10 @@
 // worker behind a screen's busy overlay); it is never called on the screen thread.
 //
 // The one exception is on purpose: EmParalelo runs several calls at once, each on a kept
-// connection of its own (a Canal), while it holds the lock, so that independent reads (the
-// downloads of a sync stage) wait for the link and not for one another's round trips. Each of
-// those calls makes the same attempts, pauses and message translation as any other.
+// connection of its own (a Canal), while it holds the lock, so that independent calls (the
+// downloads of a sync stage, the upload's blocks that touch different rows) wait for the link
+// and not for one another's round trips. Each of those calls makes the same attempts, pauses and
+// message translation as any other.
 
 #include "common/HttpCliente.h"
 #include "common/Memo.h"
@@ -141,10 +142,11 @@ public:
     // Back-office write. True when the middleware reports success; `msg` is translated by the
     // transport table like a read's. A write is sent once per attempt unless `repetivel`: the
     // caller knows the back office takes the statement sent twice as once, whatever the first
-    // copy did or is still doing (RepeticoesEscritaRepetivel).
+    // copy did or is still doing (RepeticoesEscritaRepetivel). With `canal` (a task of
+    // EmParalelo) the call goes through that connection and takes no lock.
     bool consome_f_execute2(QString* msg, const QString& sql, const QString& host, const QString& porta,
         const QString& base, const QString& usuario, const QString& senha, int timeoutMs,
-        bool repetivel = false);
+        bool repetivel = false, Canal* canal = nullptr);
 
     // Directory read. True when the table has at least one row. `msg` is written only on a
     // failure with a message (rows 1 and 4 of the table applied).

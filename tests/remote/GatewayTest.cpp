@@ -778,6 +778,53 @@ TEST_F(GatewayTest, EmParaleloLeAoMesmoTempoCadaUmaComSuasRegras)
     EXPECT_EQ(pausas, std::vector<int> { 400 });
 }
 
+// Statements too: each on its channel, at once, with the attempts and translation of any write.
+TEST_F(GatewayTest, EmParaleloEscreveAoMesmoTempoCadaUmaComSuasRegras)
+{
+    mw.Padrao({ 200, Execucao(true).corpo, 300 });
+    struct Saida {
+        bool ok = false;
+        QString msg;
+    };
+    std::vector<Saida> saidas(6);
+    QVector<std::function<void(GatewayMiddleware::Canal&)>> tarefas;
+    for (int i = 0; i < 6; ++i)
+        tarefas.append([&, i](GatewayMiddleware::Canal& canal) {
+            Saida& s = saidas[std::size_t(i)];
+            s.ok = g.consome_f_execute2(&s.msg, QStringLiteral("update pedido set status = %1").arg(i),
+                kHostFb, "3050", kArquivoFb, "SYSDBA", "senha-fb", 5000, false, &canal);
+        });
+    g.EmParalelo(4, tarefas);
+    for (const Saida& s : saidas)
+        EXPECT_TRUE(s.ok) << s.msg.toStdString();
+    EXPECT_EQ(mw.MaximoSimultaneas(), 4);
+    QStringList sqls;
+    for (const ChamadaRecebida& c : mw.Chamadas()) {
+        EXPECT_EQ(c.metodo, QStringLiteral("f_execute2"));
+        sqls << c.sql;
+    }
+    sqls.sort();
+    EXPECT_EQ(sqls.size(), 6);
+    EXPECT_EQ(sqls.first(), QStringLiteral("update pedido set status = 0"));
+    EXPECT_EQ(sqls.last(), QStringLiteral("update pedido set status = 5"));
+
+    // The back office's refusal comes whole; a time-out reads as the table says; an expired
+    // session is tried again.
+    const QString negado = QStringLiteral("exception 1\nPROC_NEGADO| 1| 10000| M| 1| BRANCO|");
+    mw.Roteiro({ Execucao(false, negado), Execucao(false, "Timeout: a instrução passou de 5000 ms"),
+        { 403, "The specified session has expired", 0, "text/plain" } });
+    mw.Padrao(Execucao(true));
+    saidas.assign(4, {});
+    tarefas.resize(4);
+    g.EmParalelo(1, tarefas);
+    EXPECT_FALSE(saidas[0].ok);
+    EXPECT_EQ(saidas[0].msg, negado);
+    EXPECT_FALSE(saidas[1].ok);
+    EXPECT_EQ(saidas[1].msg, msg_gateway::Timeout);
+    EXPECT_TRUE(saidas[2].ok) << saidas[2].msg.toStdString();
+    EXPECT_TRUE(saidas[3].ok) << saidas[3].msg.toStdString();
+}
+
 // ---- OpenFB and ExecFB: the outer retry on time-outs, the lazy directory read
 
 class OperacoesTest : public ::testing::Test {
@@ -862,6 +909,51 @@ TEST_F(OperacoesTest, OpenFBSemEnderecoLeODiretorioAntesESegueComOQueTiver)
     chamadas = mw.Chamadas();
     ASSERT_EQ(chamadas.size(), 4u);
     EXPECT_EQ(chamadas[3].decifrados.value(0), QString());
+}
+
+// Tasks that read and write, each on a connection of its own: at most N at once, each call
+// repeated on time-outs as OpenFB and ExecFB are, with the back office's address of the batch.
+TEST_F(OperacoesTest, SimultaneasLeEEscreveCadaTarefaComSuasRepeticoes)
+{
+    dm.HostFB = kHostFb;
+    dm.PortFB = QStringLiteral("3050");
+    dm.BaseFB = kArquivoFb;
+    dm.PassFB = QStringLiteral("senha-fb");
+    mw.Roteiro({ Execucao(false, "Timeout: a instrução passou de 5000 ms e foi cancelada.") });
+    mw.Padrao({ 200, Execucao(true).corpo, 200 });
+    struct Saida {
+        bool ok = false;
+        QString msg;
+        TabelaResultado t;
+    };
+    std::vector<Saida> saidas(6);
+    QVector<TarefaBackOffice> tarefas;
+    for (int i = 0; i < 6; ++i)
+        tarefas.append([&, i](CanalBackOffice& canal) {
+            Saida& s = saidas[std::size_t(i)];
+            s.ok = canal.ExecFB(&s.msg, QStringLiteral("update pedido set status = %1").arg(i), 5000);
+        });
+    dm.servidor->Simultaneas(dm, 3, tarefas);
+    for (const Saida& s : saidas)
+        EXPECT_TRUE(s.ok) << s.msg.toStdString();
+    EXPECT_EQ(mw.Chamadas().size(), 7u) << "the statement that timed out is made again";
+    EXPECT_EQ(pausas, std::vector<int> { 600 });
+    EXPECT_EQ(mw.MaximoSimultaneas(), 3);
+    for (const ChamadaRecebida& c : mw.Chamadas())
+        EXPECT_EQ(c.decifrados.mid(0, 3), (QStringList { kHostFb, "3050", kArquivoFb }));
+
+    // A read among them, with its own repeat on a time-out.
+    pausas.clear();
+    mw.Roteiro({ Mensagem("Timeout"), Tabela(TabelaTexto({ "X" }, { { "1" } })) });
+    saidas.assign(1, {});
+    tarefas = { [&](CanalBackOffice& canal) {
+        saidas[0].ok
+            = canal.OpenFB(&saidas[0].t, &saidas[0].msg, QStringLiteral("select 1 from rdb$database"), 4500);
+    } };
+    dm.servidor->Simultaneas(dm, 3, tarefas);
+    EXPECT_TRUE(saidas[0].ok) << saidas[0].msg.toStdString();
+    EXPECT_EQ(saidas[0].t.total(), 1);
+    EXPECT_EQ(pausas, std::vector<int> { 600 });
 }
 
 TEST_F(OperacoesTest, OpenFBVariosRepeteCadaLeituraQueDaTimeoutEAvisaQuandoTermina)
