@@ -1,8 +1,6 @@
 #include "upload/BlocoEnvio.h"
 
-#include "app/uDMConta.h"
 #include "store/Db.h"
-#include "sync/Remoto.h"
 
 #include <atomic>
 
@@ -72,54 +70,38 @@ QString TextoEnvioInterrompido()
     return QStringLiteral("Envio interrompido (teste de falha).");
 }
 
-BlocoEnvio::BlocoEnvio(TDMConta& dm, QStringList primeiras, bool repetivel)
-    : dm_(dm)
-    , primeiras_(std::move(primeiras))
-    , repetivel_(repetivel)
+QVector<BlocoMontado> MontaBlocos(const QVector<ChamadaBloco>& chamadas, bool repetivel,
+    const QStringList& primeiras, const QString& chavePrimeiras)
 {
-}
-
-bool BlocoEnvio::Adiciona(const QString& chamada, const ComandoLocal& local, QString* erro, bool* cheio)
-{
-    chamadas_ << chamada;
-    locais_ << local;
-    if (chamadas_.size() < kMaxChamadas)
-        return true;
-    *cheio = true;
-    return Envia(erro);
-}
-
-bool BlocoEnvio::Conclui(QString* erro, bool* cheio)
-{
-    *cheio = false;
-    if (chamadas_.isEmpty())
-        return true;
-    return Envia(erro);
-}
-
-bool BlocoEnvio::Envia(QString* erro)
-{
-    QStringList linhas { QStringLiteral("Execute block as begin ") };
-    linhas << primeiras_ << chamadas_ << QStringLiteral("end");
-    primeiras_.clear();
-    QString msg;
-    if (!remoto::ExecFB(dm_, &msg, linhas.join(kCrLf), 5000, repetivel_)) {
-        *erro = msg.isEmpty() ? QStringLiteral("O servidor não aceitou o bloco.") : msg;
-        return false;
+    QVector<BlocoMontado> blocos;
+    QStringList linhas;
+    auto fecha = [&] {
+        linhas << QStringLiteral("end");
+        blocos.last().sql = linhas.join(kCrLf);
+    };
+    for (const ChamadaBloco& c : chamadas) {
+        if (blocos.isEmpty() || blocos.last().chamadas == BlocoMontado::kMaxChamadas) {
+            if (!blocos.isEmpty())
+                fecha();
+            blocos.append(BlocoMontado());
+            blocos.last().repetivel = repetivel;
+            linhas = QStringList { QStringLiteral("Execute block as begin ") };
+            if (blocos.size() == 1) {
+                linhas << primeiras;
+                if (!primeiras.isEmpty() && !chavePrimeiras.isEmpty())
+                    blocos.last().chaves.insert(chavePrimeiras);
+            }
+        }
+        BlocoMontado& b = blocos.last();
+        linhas << c.chamada;
+        b.locais << c.local;
+        if (!c.chave.isEmpty())
+            b.chaves.insert(c.chave);
+        ++b.chamadas;
     }
-    const QVector<ComandoLocal> locais = std::move(locais_);
-    chamadas_.clear();
-    locais_.clear();
-    if (EnvioInterrompidoAgora()) {
-        falhaLocal_ = true;
-        *erro = TextoEnvioInterrompido();
-        return false;
-    }
-    if (!ExecutaLocais(dm_.db, locais, erro)) {
-        falhaLocal_ = true;
-        return false;
-    }
-    return true;
+    if (!blocos.isEmpty())
+        fecha();
+    return blocos;
 }
 
 } // namespace vendas

@@ -9,11 +9,11 @@
 // order ends there once, with its quantities.
 
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
-#include <functional>
 
 namespace vendas {
 
@@ -37,7 +37,9 @@ bool ExecutaLocais(Db& db, const QVector<ComandoLocal>& comandos, QString* erro)
 // Back-office calls accepted so far in this process, and the fault switch of the upload tests:
 // with InterrompeEnvioApos(n), the n-th accepted call ends the upload right after the back office
 // took it and before any of its local statements ran, as a device that loses its power there.
-// 0 (the default) switches it off.
+// Calls are counted in their order, as the run takes each outcome; calls still in flight then
+// end unrecorded (a device that dies with several calls in flight). 0 (the default) switches it
+// off.
 void InterrompeEnvioApos(int chamada);
 // Counts one accepted call; true when the switch says the upload ends here.
 bool EnvioInterrompidoAgora();
@@ -45,39 +47,36 @@ QString TextoEnvioInterrompido();
 // Back-office calls accepted since the last InterrompeEnvioApos (headers, blocks, receipts).
 int ChamadasAceitas();
 
-// Execute blocks of at most 16 calls ("Execute block as begin ", the calls, "end", joined with
-// CR LF), sent with ExecFB (5000 ms). After each accepted block its local statements run at once,
-// in one local transaction.
-class BlocoEnvio {
-public:
+// One call of an execute block: its text, the local statement that records it, and the key of
+// what it writes in the back office (EnvioSimultaneo: blocks that share a key are never in flight
+// together).
+struct ChamadaBloco {
+    QString chamada;
+    ComandoLocal local;
+    QString chave;
+};
+
+// An execute block ready to go: "Execute block as begin ", the calls, "end", joined with CR LF,
+// sent with ExecFB (5000 ms); the local statements of its calls, run in one local transaction
+// once the back office accepted it; the keys of its calls.
+struct BlocoMontado {
     static constexpr int kMaxChamadas = 16;
 
-    // `primeiras` are lines that open the first block only (the reservation's purge line).
-    // `repetivel`: every block is safe to send twice, so a block whose connection dropped is sent
-    // once more at once (the reservation blocks; never order or sale lines, see
-    // GatewayMiddleware::RepeticoesEscritaRepetivel).
-    BlocoEnvio(TDMConta& dm, QStringList primeiras = {}, bool repetivel = false);
+    QString sql;
+    int chamadas = 0;
+    QVector<ComandoLocal> locais;
+    QSet<QString> chaves;
+    // Safe to send twice, so a block whose connection dropped is sent once more at once (the
+    // reservation blocks; never order or sale lines, see GatewayMiddleware::RepeticoesEscritaRepetivel).
+    bool repetivel = false;
 
-    // Adds a call and its local statement. When the block reaches 16 calls it is sent: false on a
-    // refusal (or when its local statements failed) with the text in *erro and `*cheio` true (the
-    // failed block was a full one).
-    bool Adiciona(const QString& chamada, const ComandoLocal& local, QString* erro, bool* cheio);
-    // Sends what is left (nothing when no call is waiting); false on a refusal, `*cheio` false.
-    bool Conclui(QString* erro, bool* cheio);
-
-    // True when the back office accepted the block but its local statements did not run (the
-    // local write failed or the fault switch stopped the upload).
-    bool falhaLocal() const { return falhaLocal_; }
-
-private:
-    bool Envia(QString* erro);
-
-    TDMConta& dm_;
-    QStringList primeiras_;
-    bool repetivel_ = false;
-    QStringList chamadas_;
-    QVector<ComandoLocal> locais_;
-    bool falhaLocal_ = false;
+    // A refusal of a full block reads " 1 ", of the last one " 2 ".
+    bool cheio() const { return chamadas == kMaxChamadas; }
 };
+
+// Cuts the calls into blocks of at most 16, in their order. `primeiras` are lines that open the
+// first block only (the reservation's purge line), with `chavePrimeiras` among its keys.
+QVector<BlocoMontado> MontaBlocos(const QVector<ChamadaBloco>& chamadas, bool repetivel = false,
+    const QStringList& primeiras = {}, const QString& chavePrimeiras = {});
 
 } // namespace vendas

@@ -11,11 +11,13 @@
 #include "sync/ProgressoSync.h"
 #include "sync/Remoto.h"
 #include "upload/BlocoEnvio.h"
+#include "upload/EnvioSimultaneo.h"
 #include "upload/RecusaEnvio.h"
 #include "upload/ReservaEstoque.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <functional>
 
 namespace vendas {
 
@@ -200,26 +202,27 @@ private:
             erro);
     }
 
-    // Sends a header block; the number in *numero. False with the message on a refusal. The block
-    // sets the order's resend key in a transaction context variable before the procedure runs.
-    bool Cabecalho(
-        const QString& retorno, const QString& chave, const QString& select, qint64* numero, QString* erro)
+    // A header block: it sets the order's resend key in a transaction context variable before
+    // the procedure runs.
+    static QString BlocoCabecalho(const QString& retorno, const QString& chave, const QString& select)
     {
-        const QString bloco
-            = QStringList { QStringLiteral("Execute block"), retorno, QStringLiteral(" as begin "),
-                  QStringLiteral("vnumero = rdb$set_context('USER_TRANSACTION', ") + SqlTexto(kVariavelChave)
-                      + QStringLiteral(", ") + SqlTexto(chave) + QStringLiteral(");"),
-                  select, QStringLiteral("suspend;"), QStringLiteral("end") }
-                  .join(kCrLf);
-        TabelaResultado t;
-        QString msg;
-        remoto::OpenFB(dm_, &t, &msg, bloco, 20000);
-        if (!msg.isEmpty()) {
-            *erro = msg;
+        return QStringList { QStringLiteral("Execute block"), retorno, QStringLiteral(" as begin "),
+            QStringLiteral("vnumero = rdb$set_context('USER_TRANSACTION', ") + SqlTexto(kVariavelChave)
+                + QStringLiteral(", ") + SqlTexto(chave) + QStringLiteral(");"),
+            select, QStringLiteral("suspend;"), QStringLiteral("end") }
+            .join(kCrLf);
+    }
+
+    // The number of a header's answer; false with the message on a refusal.
+    static bool Numero(const ResultadoEnvio& r, qint64* numero, QString* erro)
+    {
+        if (!r.msg.isEmpty()) {
+            *erro = r.msg;
             return false;
         }
         bool ok = false;
-        *numero = t.linhas.isEmpty() ? 0 : t.valor(0, QStringLiteral("vnumero")).toLongLong(&ok);
+        *numero
+            = r.tabela.linhas.isEmpty() ? 0 : r.tabela.valor(0, QStringLiteral("vnumero")).toLongLong(&ok);
         if (!ok || *numero <= 0) {
             *erro = QStringLiteral("O servidor não devolveu o número.");
             return false;
@@ -243,6 +246,95 @@ private:
         return ExecutaLocais(db_, { cab, itens, cores }, erro);
     }
 
+    // What the header stages of orders and of direct sales differ in.
+    struct TipoCabecalho {
+        bool venda = false;
+        QString prefixo; // before the back office's refusal
+        QString retorno; // the header block's returns clause
+        std::function<QString(const Linha&)> select; // the procedure call
+        std::function<bool(const Linha&, qint64, QString*)> registra; // the numbered order on the device
+    };
+
+    // Each order's stock reservation, then its header; the number and the order's lines marked
+    // with it recorded on the device. The calls of the next order go while this order's header is
+    // in flight (EnvioSimultaneo: one header at a time, each after its own reservation was
+    // accepted; reservation blocks that share a product, colour and size never together). Each
+    // order is prepared on the device (its resend key, the reservation rows read) before its
+    // calls go, and taken in order. With no order of the kind, the rows an interrupted upload
+    // left marked are still reserved.
+    bool Cabecalhos(const QVector<Linha>& lista, const TipoCabecalho& tipo, QString* erro)
+    {
+        struct Preparado {
+            const Linha* linha = nullptr; // null: the leftover reservation of a stage with no order
+            qint64 id = 0;
+            QVector<BlocoMontado> reservas;
+        };
+        // Orders prepared ahead of the one being taken: their calls are added while it waits.
+        constexpr qsizetype kAdiante = EnviosSimultaneos > 1 ? 1 : 0;
+        const qsizetype n = lista.isEmpty() ? 1 : lista.size();
+        EnvioSimultaneo envio(dm_, EnviosSimultaneos);
+        QVector<Preparado> preparados;
+        QString erroPreparo; // the failure that stopped the preparation
+        for (qsizetype i = 0; i < n; ++i) {
+            while (erroPreparo.isEmpty() && preparados.size() < n && preparados.size() <= i + kAdiante) {
+                Preparado pr;
+                pr.linha = lista.isEmpty() ? nullptr : &lista[preparados.size()];
+                pr.id = pr.linha ? pr.linha->value("pedido_id").toLongLong() : 0;
+                QString chave, e;
+                if ((pr.linha && !Chave(*pr.linha, &chave, &e))
+                    || !reserva_.Prepara(pr.id, tipo.venda, &pr.reservas, &e)) {
+                    erroPreparo = e.isEmpty() ? CabecalhoGravacaoLocal() : e;
+                    break;
+                }
+                for (const BlocoMontado& b : pr.reservas)
+                    envio.Adiciona({ b.sql, false, 5000, b.repetivel, b.chaves, false });
+                if (pr.linha)
+                    envio.Adiciona({ BlocoCabecalho(tipo.retorno, chave, tipo.select(*pr.linha)), true, 20000,
+                        false, {}, true });
+                preparados.append(std::move(pr));
+            }
+            if (i >= preparados.size()) { // every order before it was recorded
+                *erro = erroPreparo;
+                return false;
+            }
+            const Preparado& pr = preparados[i];
+            for (const BlocoMontado& b : pr.reservas) {
+                const ResultadoEnvio r = envio.Toma();
+                if (!r.ok) {
+                    envio.Encerra(); // a reservation still in flight would stay behind the clean-up
+                    *erro = ReservaEstoque::TextoRecusa(tipo.venda, b.cheio(),
+                        r.msg.isEmpty() ? QStringLiteral("O servidor não aceitou o bloco.") : r.msg);
+                    reserva_.Limpa();
+                    reserva_.VoltaEdicao(pr.id);
+                    return false;
+                }
+                if (EnvioInterrompidoAgora()) {
+                    *erro = TextoEnvioInterrompido();
+                    return false;
+                }
+                p_.AvancaPasso(b.chamadas);
+            }
+            if (!pr.linha)
+                continue;
+            qint64 numero = 0;
+            if (!Numero(envio.Toma(), &numero, erro)) {
+                envio.Encerra();
+                reserva_.Limpa();
+                *erro = tipo.prefixo + *erro;
+                RegistraRecusaPedido(db_, pr.id, *erro);
+                return false;
+            }
+            if (EnvioInterrompidoAgora()) {
+                *erro = TextoEnvioInterrompido();
+                return false;
+            }
+            if (!tipo.registra(*pr.linha, numero, erro))
+                return false;
+            p_.AvancaPasso();
+        }
+        return true;
+    }
+
     // 2 and 3. Order headers.
     bool Pedidos(QString* erro)
     {
@@ -255,11 +347,10 @@ private:
             return false;
         p_.IniciaPasso(int(pedidos.size()));
         p_.RegistraContagem(QStringLiteral("pedidos: "), pedidos.size(), Contagem::Incluido);
-        for (const Linha& p : pedidos) {
-            const qint64 id = p.value("pedido_id").toLongLong();
-            QString chave;
-            if (!Chave(p, &chave, erro) || !reserva_.Reserva(id, false, erro))
-                return false;
+        TipoCabecalho tipo;
+        tipo.prefixo = QStringLiteral("Incluir Pedido ");
+        tipo.retorno = QStringLiteral("returns (vnumero int)");
+        tipo.select = [this](const Linha& p) {
             QString forma = p.value("forma_pagto").toString();
             if (forma == QLatin1String("10"))
                 forma = QStringLiteral("17");
@@ -274,22 +365,13 @@ private:
                 Num(p.value("desconto"), 9), Num(p.value("valor_frete"), 2) };
             if (nivelCabecalho())
                 args << SqlTexto(kAplicativo);
-            const QString select = QStringLiteral("select numero from ")
+            return QStringLiteral("select numero from ")
                 + (nivelCabecalho() ? QStringLiteral("app_pedido_insert_v2")
                                     : QStringLiteral("app_pedido_insert"))
                 + u'(' + args.join(u',') + QStringLiteral(") into vnumero;");
-            qint64 numero = 0;
-            if (!Cabecalho(QStringLiteral("returns (vnumero int)"), chave, select, &numero, erro)) {
-                reserva_.Limpa();
-                *erro = QStringLiteral("Incluir Pedido ") + *erro;
-                RegistraRecusaPedido(db_, id, *erro);
-                return false;
-            }
-            if (EnvioInterrompidoAgora()) {
-                *erro = TextoEnvioInterrompido();
-                return false;
-            }
-            if (!Numera(p, numero, false, erro))
+        };
+        tipo.registra = [this](const Linha& p, qint64 numero, QString* e) {
+            if (!Numera(p, numero, false, e))
                 return false;
             if (email_) {
                 if (!email_->isEmpty())
@@ -299,39 +381,37 @@ private:
                     + QStringLiteral("Nome: ") + p.value("cod_dig").toString().rightJustified(8, u'0') + u'-'
                     + p.value("nome").toString() + kCrLf + QStringLiteral("Valor: ") + TotalEmail(p);
             }
-            p_.AvancaPasso();
-        }
-        // 3. Nothing numbered now: colour rows still marked by an interrupted upload.
-        if (pedidos.isEmpty() && !reserva_.Reserva(0, false, erro))
-            return false;
-        return true;
+            return true;
+        };
+        return Cabecalhos(pedidos, tipo, erro);
     }
 
-    // Sends the rows' calls in blocks of 16; on a refusal the message with `prefixo` + " 1 " (a
-    // full block) or " 2 " (the last one), the stock hint when `dica` and a reservation id
-    // exists, and the reservation clean-up.
-    bool EnviaLinhas(const QVector<QPair<QString, ComandoLocal>>& chamadas, const QString& prefixo, bool dica,
-        QString* erro)
+    // Sends the rows' calls in blocks of 16, several blocks in flight (EnviaBlocos); on a refusal
+    // the message with `prefixo` + " 1 " (a full block) or " 2 " (the last one), the stock hint
+    // when `dica` and a reservation id exists, and the reservation clean-up once no block is in
+    // flight.
+    bool EnviaLinhas(const QVector<ChamadaBloco>& chamadas, const QString& prefixo, bool dica, QString* erro)
     {
-        BlocoEnvio bloco(dm_);
-        bool cheio = false;
-        bool ok = true;
-        for (const auto& [chamada, local] : chamadas) {
-            if (!bloco.Adiciona(chamada, local, erro, &cheio)) {
-                ok = false;
-                break;
-            }
-            p_.AvancaPasso();
-        }
-        if (ok && bloco.Conclui(erro, &cheio))
+        FalhaBlocos falha;
+        if (EnviaBlocos(
+                dm_, MontaBlocos(chamadas), EnviosSimultaneos, [this](int n) { p_.AvancaPasso(n); }, erro,
+                &falha))
             return true;
-        if (bloco.falhaLocal())
+        if (falha.local)
             return false;
         const bool comDica = dica && reserva_.temId();
         reserva_.Limpa();
-        *erro = prefixo + (cheio ? QStringLiteral(" 1 ") : QStringLiteral(" 2 "))
+        *erro = prefixo + (falha.cheio ? QStringLiteral(" 1 ") : QStringLiteral(" 2 "))
             + (comDica ? kDica : QString()) + *erro;
         return false;
+    }
+
+    // The key of a line: its product and size. A line procedure releases the upload's reservation
+    // of its product and size (by colour or all colours) beginning with the oldest order's rows,
+    // so two blocks in flight with the same product and size would delete the same rows.
+    static QString ChaveLinha(const Linha& l)
+    {
+        return l.value("cod_prod").toString() + u'\x1f' + l.value("tamanho").toString();
     }
 
     static ComandoLocal LimpaItem(const Linha& l)
@@ -367,14 +447,14 @@ private:
         p_.RegistraContagem(QStringLiteral("itens pedidos: "), linhas.size(), Contagem::Incluido);
         const QString proc = nivelLinhas() ? QStringLiteral("EXECUTE PROCEDURE app_itens_pedido_insert_V2(")
                                            : QStringLiteral("EXECUTE PROCEDURE app_itens_pedido_insert(");
-        QVector<QPair<QString, ComandoLocal>> chamadas;
+        QVector<ChamadaBloco> chamadas;
         for (const Linha& l : linhas)
             chamadas.append({ proc + SqlInteiro(l.value("enviar").toLongLong()) + u','
                     + Txt(l.value("cod_prod")) + u',' + Txt(l.value("tamanho")) + u','
                     + Txt(l.value("autoinc_tam")) + u',' + Num(l.value("quant_ped"), 4) + u','
                     + Num(l.value("preco"), 4) + u',' + Txt(l.value("obs"))
                     + (nivelLinhas() ? u',' + reserva_.id() : QString()) + QStringLiteral(");"),
-                LimpaItem(l) });
+                LimpaItem(l), ChaveLinha(l) });
         return EnviaLinhas(chamadas, QStringLiteral("Incluir Itens Pedido"), true, erro);
     }
 
@@ -401,14 +481,14 @@ private:
         p_.RegistraContagem(QStringLiteral("cores pedidos: "), linhas.size(), Contagem::Incluido);
         const QString proc = nivelLinhas() ? QStringLiteral("EXECUTE PROCEDURE app_cores_pedido_insert_v2(")
                                            : QStringLiteral("EXECUTE PROCEDURE app_cores_pedido_insert(");
-        QVector<QPair<QString, ComandoLocal>> chamadas;
+        QVector<ChamadaBloco> chamadas;
         for (const Linha& l : linhas)
             chamadas.append(
                 { proc + SqlInteiro(l.value("enviar").toLongLong()) + u',' + Txt(l.value("cod_prod")) + u','
                         + Txt(l.value("cod_cor")) + u',' + Txt(l.value("tamanho")) + u','
                         + Txt(l.value("autoinc_tam")) + u',' + Num(l.value("quant"), 3)
                         + (nivelLinhas() ? u',' + reserva_.id() : QString()) + QStringLiteral(");"),
-                    LimpaCor(l) });
+                    LimpaCor(l), ChaveLinha(l) });
         return EnviaLinhas(chamadas, QStringLiteral("Incluir Itens Pedido cores"), true, erro);
     }
 
@@ -421,11 +501,11 @@ private:
             return false;
         p_.IniciaPasso(int(vendas.size()));
         p_.RegistraContagem(QStringLiteral("Vendas: "), vendas.size(), Contagem::Incluido);
-        for (const Linha& v : vendas) {
-            const qint64 id = v.value("pedido_id").toLongLong();
-            QString chave;
-            if (!Chave(v, &chave, erro) || !reserva_.Reserva(id, true, erro))
-                return false;
+        TipoCabecalho tipo;
+        tipo.venda = true;
+        tipo.prefixo = QStringLiteral("Incluir Venda ");
+        tipo.retorno = QStringLiteral("returns (vnumero int, vid_baixa int)");
+        tipo.select = [this](const Linha& v) {
             QString forma = v.value("forma_pagto").toString();
             if (forma.isEmpty())
                 forma = QStringLiteral("7");
@@ -437,29 +517,15 @@ private:
                 Num(v.value("desconto"), 9), Num(v.value("valor_frete"), 2) };
             if (nivelCabecalho())
                 args << SqlTexto(kAplicativo);
-            const QString select = QStringLiteral("select numero from ")
+            return QStringLiteral("select numero from ")
                 + (nivelCabecalho() ? QStringLiteral("app_nota_publ_insert_v2")
                                     : QStringLiteral("app_nota_publ_insert"))
                 + u'(' + args.join(u',') + QStringLiteral(") into vnumero;");
-            qint64 numero = 0;
-            if (!Cabecalho(
-                    QStringLiteral("returns (vnumero int, vid_baixa int)"), chave, select, &numero, erro)) {
-                reserva_.Limpa();
-                *erro = QStringLiteral("Incluir Venda ") + *erro;
-                RegistraRecusaPedido(db_, id, *erro);
-                return false;
-            }
-            if (EnvioInterrompidoAgora()) {
-                *erro = TextoEnvioInterrompido();
-                return false;
-            }
-            if (!Numera(v, numero, EhVerdade(v.value("recebimento"), "S"), erro))
-                return false;
-            p_.AvancaPasso();
-        }
-        if (vendas.isEmpty() && !reserva_.Reserva(0, true, erro))
-            return false;
-        return true;
+        };
+        tipo.registra = [this](const Linha& v, qint64 numero, QString* e) {
+            return Numera(v, numero, EhVerdade(v.value("recebimento"), "S"), e);
+        };
+        return Cabecalhos(vendas, tipo, erro);
     }
 
     // 8. Sale items.
@@ -474,17 +540,18 @@ private:
             return false;
         p_.IniciaPasso(int(linhas.size()));
         p_.RegistraContagem(QStringLiteral("itens orçamentos: "), linhas.size(), Contagem::Incluido);
-        QVector<QPair<QString, ComandoLocal>> chamadas;
+        QVector<ChamadaBloco> chamadas;
         for (const Linha& l : linhas)
             chamadas.append({ QStringLiteral("EXECUTE PROCEDURE app_itens_nf_saida_insert(")
                     + SqlInteiro(l.value("enviar").toLongLong()) + u',' + Txt(l.value("cod_prod")) + u','
                     + Txt(l.value("tamanho")) + u',' + Num(l.value("quant_ped"), 4) + u','
                     + Num(l.value("preco"), 4) + u',' + Txt(l.value("obs")) + QStringLiteral(");"),
-                LimpaItem(l) });
+                LimpaItem(l), ChaveLinha(l) });
         return EnviaLinhas(chamadas, QStringLiteral("Incluir Itens Nota_publ"), false, erro);
     }
 
-    // 9. Sale colours.
+    // 9. Sale colours. A sale's colour line takes the goods from the stock at once, and the back
+    // office marks the product changed on its stock's change: these blocks' key is the product.
     bool CoresVendas(QString* erro)
     {
         QVector<Linha> linhas;
@@ -499,13 +566,13 @@ private:
         const QString proc = nivelLinhas()
             ? QStringLiteral("EXECUTE PROCEDURE app_itens_saida_cor_insert_v2(")
             : QStringLiteral("EXECUTE PROCEDURE app_itens_saida_cor_insert(");
-        QVector<QPair<QString, ComandoLocal>> chamadas;
+        QVector<ChamadaBloco> chamadas;
         for (const Linha& l : linhas)
             chamadas.append({ proc + SqlInteiro(l.value("enviar").toLongLong()) + u','
                     + Txt(l.value("cod_prod")) + u',' + Txt(l.value("cod_cor")) + u','
                     + Txt(l.value("tamanho")) + u',' + Num(l.value("quant"), 4)
                     + (nivelLinhas() ? u',' + reserva_.id() : QString()) + QStringLiteral(");"),
-                LimpaCor(l) });
+                LimpaCor(l), l.value("cod_prod").toString() });
         return EnviaLinhas(chamadas, QStringLiteral("Incluir Itens Nota_publ cores"), true, erro);
     }
 

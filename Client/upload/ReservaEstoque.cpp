@@ -63,8 +63,9 @@ ReservaEstoque::ReservaEstoque(TDMConta& dm, ProgressoSync& progresso)
 {
 }
 
-bool ReservaEstoque::Reserva(qint64 pedidoId, bool venda, QString* msg)
+bool ReservaEstoque::Prepara(qint64 pedidoId, bool venda, QVector<BlocoMontado>* blocos, QString* msg)
 {
+    blocos->clear();
     if (!aplica_)
         return true;
     if (!temId()) {
@@ -89,62 +90,42 @@ bool ReservaEstoque::Reserva(qint64 pedidoId, bool venda, QString* msg)
         + QStringLiteral(" ORDER BY a.pedido_id, a.cod_prod, a.tamanho, a.cod_cor");
     primeira = false;
 
-    struct Linha {
-        QString prod, tam;
-        qint64 cor = 0;
-        double quant = 0;
-    };
-    QVector<Linha> linhas;
+    // Each row is written with UPDATE OR INSERT on its whole key (reservation id, local order,
+    // product, colour, size) with its absolute quantity, and the purge deletes by date: a block
+    // sent twice leaves what it left once, so a dropped connection repeats it.
+    QVector<ChamadaBloco> chamadas;
     {
         Query q(dm_.db, sql);
         q.bind(QStringLiteral("pedido"), pedidoId);
-        while (q.next())
-            linhas.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(),
-                q.value(3).toDouble() });
+        while (q.next()) {
+            const QString prod = q.value(0).toString(), tam = q.value(1).toString();
+            const qint64 cor = q.value(2).toLongLong();
+            chamadas.append({ QStringLiteral("UPDATE OR INSERT INTO RESERVA_ESTOQUE(GUID,COD_PROD,TAM,COR,"
+                                             "DATA_HORA,QUANT,ID_ITEM_CATALOGO) VALUES(")
+                    + id_ + u',' + SqlTexto(prod) + u',' + SqlTexto(tam) + QStringLiteral(",0")
+                    + SqlInteiro(cor) + QStringLiteral(",'NOW',") + SqlNumero(q.value(3).toDouble(), 3)
+                    + QStringLiteral(",0") + SqlInteiro(pedidoId) + QStringLiteral(");"),
+                {}, prod + u'\x1f' + QString::number(cor) + u'\x1f' + tam });
+        }
         if (!q.error().isEmpty()) {
             *msg = q.error();
             return false;
         }
     }
 
-    progresso_.IniciaPasso(int(linhas.size()));
-    progresso_.RegistraContagem(QStringLiteral("Reservando estoque: "), linhas.size(), Contagem::Incluido);
+    progresso_.IniciaPasso(int(chamadas.size()));
+    progresso_.RegistraContagem(QStringLiteral("Reservando estoque: "), chamadas.size(), Contagem::Incluido);
+    // Two purges at once would delete the same old rows: they never overlap.
+    *blocos = MontaBlocos(chamadas, /*repetivel=*/true, { kPurga }, QStringLiteral("\x1fpurga"));
+    return true;
+}
 
-    // Each row is written with UPDATE OR INSERT on its whole key (reservation id, local order,
-    // product, colour, size) with its absolute quantity, and the purge deletes by date: a block
-    // sent twice leaves what it left once, so a dropped connection repeats it.
-    BlocoEnvio bloco(dm_, { kPurga }, /*repetivel=*/true);
-    QString erro;
-    bool cheio = false;
-    bool ok = true;
-    for (const Linha& l : linhas) {
-        const QString chamada
-            = QStringLiteral("UPDATE OR INSERT INTO RESERVA_ESTOQUE(GUID,COD_PROD,TAM,COR,DATA_HORA,QUANT,"
-                             "ID_ITEM_CATALOGO) VALUES(")
-            + id_ + u',' + SqlTexto(l.prod) + u',' + SqlTexto(l.tam) + QStringLiteral(",0")
-            + SqlInteiro(l.cor) + QStringLiteral(",'NOW',") + SqlNumero(l.quant, 3) + QStringLiteral(",0")
-            + SqlInteiro(pedidoId) + QStringLiteral(");");
-        if (!bloco.Adiciona(chamada, {}, &erro, &cheio)) {
-            ok = false;
-            break;
-        }
-        progresso_.AvancaPasso();
-    }
-    if (ok)
-        ok = bloco.Conclui(&erro, &cheio);
-    if (ok)
-        return true;
-    if (bloco.falhaLocal()) {
-        *msg = erro;
-        return false;
-    }
+QString ReservaEstoque::TextoRecusa(bool venda, bool cheio, const QString& erro)
+{
     const QString prefixo = venda
         ? (cheio ? QStringLiteral("Incluir Reserva Pedido 3 ") : QStringLiteral("Incluir Reserva Pedido 4 "))
         : (cheio ? QStringLiteral("Incluir Reserva Pedido 1 ") : QStringLiteral("Incluir Reserva Pedido 2 "));
-    *msg = prefixo + kDica + erro;
-    Limpa();
-    VoltaEdicao(pedidoId);
-    return false;
+    return prefixo + kDica + erro;
 }
 
 void ReservaEstoque::Limpa()

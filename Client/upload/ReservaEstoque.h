@@ -12,7 +12,10 @@
 // id only once the delete was accepted. An upload that sent all its lines forgets its id without
 // deleting anything: the rows of its numbered orders stay for the back office's procedures.
 
+#include "upload/BlocoEnvio.h"
+
 #include <QString>
+#include <QVector>
 
 namespace vendas {
 
@@ -29,11 +32,18 @@ public:
     const QString& id() const { return id_; }
     bool temId() const { return id_ != QLatin1String("null"); }
 
-    // Reserves the colour rows of order `pedidoId` (0: none; on the first call of its kind also
-    // every row still marked for sending). `venda` chooses direct sales instead of orders.
-    // On a refusal: false, *msg with the refusal text, the run's reservations removed and the
-    // order back to editing.
-    bool Reserva(qint64 pedidoId, bool venda, QString* msg);
+    // The reservation blocks of order `pedidoId` (0: none; on the first call of its kind also
+    // every colour row still marked for sending), ready to go: the id is recorded on the device
+    // first, the rows are read and logged. `venda` chooses direct sales instead of orders. No
+    // block when reservations are off or there is no row. Each block's keys are the product,
+    // colour and size of its rows (the back office locks each while it checks the free stock);
+    // the first block also purges old reservations. False on a local failure, with the text.
+    bool Prepara(qint64 pedidoId, bool venda, QVector<BlocoMontado>* blocos, QString* msg);
+
+    // The text of a refused reservation block ("Incluir Reserva Pedido 1 " … "4 ", the stock hint,
+    // the back office's text). The caller then removes the run's reservations (Limpa, once no
+    // call is in flight) and puts the order back to editing (VoltaEdicao).
+    static QString TextoRecusa(bool venda, bool cheio, const QString& erro);
 
     // Removes every reservation of this upload. Its result does not stop the upload; the id is
     // forgotten on the device once the back office accepted the delete.

@@ -286,6 +286,29 @@ protected:
         return itens;
     }
 
+    // The grid's product-and-size pairs, each with its colours, in grid order.
+    static QVector<Item> Pares()
+    {
+        QVector<Item> pares;
+        for (const Grade& g : Grades()) {
+            if (pares.isEmpty() || pares.last().prod != g.prod || pares.last().tam != g.tam)
+                pares.append({ g.prod, g.tam, 0, 7.5, {}, QString() });
+            pares.last().cores.append({ g.cor, 1 });
+            pares.last().quant += 1;
+        }
+        return pares;
+    }
+
+    // Reservation rows the back office still holds for these local orders.
+    static QString Reservados(Aparelho& d, const QVector<qint64>& ids)
+    {
+        QStringList lista;
+        for (qint64 id : ids)
+            lista << QString::number(id);
+        return d.fb(
+            "select count(*) from reserva_estoque where id_item_catalogo in (" + lista.join(',') + ")");
+    }
+
     static QString numero(Aparelho& d, qint64 id)
     {
         return d.local(QStringLiteral("select numero from pedidos where pedido_id = %1").arg(id));
@@ -574,6 +597,186 @@ TEST_F(EnviaPedidosPilha, CabecalhoDeUmAppSemChaveAindaRecebeOPrimeiroNumero)
     EXPECT_EQ(chave.size(), 38);
     EXPECT_EQ(a.fb("select chave_app from pedido where numero = " + primeiro), chave);
     ConfereNoBackOffice(id);
+}
+
+// Several orders in one upload, their calls in flight together: with products of their own, and
+// all with the same products (their reservations and colour lines then touch the same stock rows
+// and must not meet in the back office). Every order numbered once, with exactly its lines, and
+// no reservation left behind.
+class VariosPedidosPilha : public EnviaPedidosPilha, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(VariosPedidosPilha, TodosNumeradosUmaVezComAsLinhasExatasESemReservaRestante)
+{
+    const bool compartilham = GetParam();
+    const QVector<Item> pares = Pares();
+    constexpr int kPedidos = 5, kItens = 4;
+    ASSERT_GE(pares.size(), kPedidos * kItens);
+    QVector<qint64> ids;
+    for (int k = 0; k < kPedidos; ++k) {
+        Pedido p;
+        p.itens = pares.mid(compartilham ? 0 : k * kItens, kItens);
+        p.obs = QStringLiteral("PEDIDO %1").arg(k);
+        ids << a.Grava(p);
+    }
+    Pedido v; // and a sale, with the first order's products
+    v.tipo = u'V';
+    v.itens = pares.mid(0, 2);
+    ids << a.Grava(v);
+
+    ASSERT_EQ(a.Envia(), QString()) << a.log.toStdString();
+    EXPECT_EQ(marcados(), 0);
+    EXPECT_EQ(a.fb("select count(*) from pedido where imei = '" + a.imei + "'"), QString::number(kPedidos));
+    EXPECT_EQ(a.fb("select count(distinct numero) from pedido where imei = '" + a.imei + "'"),
+        QString::number(kPedidos));
+    for (int k = 0; k < kPedidos; ++k)
+        EXPECT_EQ(a.fb("select obs_ped from pedido where numero = " + numero(ids[k])),
+            QStringLiteral("PEDIDO %1").arg(k));
+    for (qint64 id : ids)
+        ConfereNoBackOffice(id);
+    EXPECT_EQ(Reservados(a, ids), "0");
+    EXPECT_EQ(a.local("select count(*) from reservas_envio"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Envio, VariosPedidosPilha, ::testing::Bool(),
+    [](const auto& i) { return std::string(i.param ? "mesmosProdutos" : "produtosProprios"); });
+
+// A reservation refused in the middle of a stream of orders, while the header before it is in
+// flight: the orders before it numbered, it back to editing with the refusal's text, the ones
+// after it untouched, nothing left reserved; once edited, the next run sends everything once.
+TEST_F(EnviaPedidosPilha, ReservaRecusadaNoMeioDosPedidosParaAliENadaFicaReservado)
+{
+    const QVector<Item> pares = Pares();
+    ASSERT_GE(pares.size(), 12);
+    const Item curto = pares[11];
+    const Grade g { curto.prod, curto.tam, curto.cores.first().cor };
+    struct Restaura {
+        Aparelho& a;
+        Grade g;
+        ~Restaura()
+        {
+            QString m;
+            a.exec(QStringLiteral("update estoque_detalhado set quant = 100000 where cod_prod = '%1' and"
+                                  " tamanho = '%2' and cor = %3")
+                       .arg(g.prod, g.tam)
+                       .arg(g.cor),
+                &m);
+        }
+    } restaura { a, g };
+    QString msg;
+    // One unit free, whatever earlier runs left pending or reserved there; the order wants two.
+    ASSERT_TRUE(a.exec(
+        QStringLiteral("update estoque_detalhado e set quant = 1"
+                       " + (select coalesce(sum(a.quant), 0) from itens_pedido_pendente a join pedido c"
+                       " on c.numero = a.numero where a.cod_prod = e.cod_prod and a.cod_cor = e.cor"
+                       " and a.tamanho = e.tamanho and c.flag_feira is distinct from 'S')"
+                       " + (select coalesce(sum(r.quant), 0) from reserva_estoque r where r.cod_prod ="
+                       " e.cod_prod and r.cor = e.cor and r.tam = e.tamanho)"
+                       " - (select coalesce(sum(o.quant), 0) from estoque_producao o where o.cod_prod ="
+                       " e.cod_prod and o.cor = e.cor and o.tamanho = e.tamanho)"
+                       " where cod_prod = '%1' and tamanho = '%2' and cor = %3")
+            .arg(g.prod, g.tam)
+            .arg(g.cor),
+        &msg))
+        << msg.toStdString();
+    QVector<qint64> ids;
+    for (int k = 0; k < 5; ++k) {
+        Pedido p;
+        p.itens = pares.mid(k * 2, 2);
+        if (k == 2)
+            p.itens.append({ g.prod, g.tam, 2, 5, { { g.cor, 2 } }, QString() });
+        ids << a.Grava(p);
+    }
+    const QString e = a.Envia();
+    EXPECT_TRUE(
+        e.startsWith("Incluir Reserva Pedido 2 \r\nSE TIVER ESTOQUE INSUFICIENTE REMOVA O ITEM DO PEDIDO "
+                     "EDITANDO O MESMO.\r\n"))
+        << e.toStdString();
+    EXPECT_TRUE(e.contains("PROC_NEGADO")) << e.toStdString();
+    EXPECT_FALSE(numero(ids[0]).isEmpty());
+    EXPECT_FALSE(numero(ids[1]).isEmpty());
+    EXPECT_EQ(
+        a.local(
+            QStringLiteral("select status || '/' || cod_cli from pedidos where pedido_id = %1").arg(ids[2])),
+        "I/77");
+    for (int k : { 3, 4 })
+        EXPECT_EQ(a.local(QStringLiteral("select status || '/' || coalesce(numero, '-') from pedidos where"
+                                         " pedido_id = %1")
+                              .arg(ids[k])),
+            "U/-");
+    EXPECT_EQ(a.fb("select count(*) from pedido where imei = '" + a.imei + "'"), "2");
+    EXPECT_EQ(Reservados(a, ids), "0") << "the reservations of the orders after it went too";
+
+    // The user removes the short line; the next run sends the rest, each once.
+    ASSERT_TRUE(
+        a.dm.db.exec(QStringLiteral("delete from pedidos_cores where pedido_id = %1 and cod_prod = '%2' "
+                                    "and tamanho = '%3'; delete from pedidos_itens where pedido_id = %1"
+                                    " and cod_prod = '%2' and tamanho = '%3'")
+                         .arg(ids[2])
+                         .arg(g.prod, g.tam)));
+    ASSERT_EQ(a.Envia(), QString()) << a.log.toStdString();
+    EXPECT_EQ(marcados(), 0);
+    EXPECT_EQ(a.fb("select count(*) from pedido where imei = '" + a.imei + "'"), "5");
+    for (qint64 id : ids)
+        ConfereNoBackOffice(id);
+    EXPECT_EQ(Reservados(a, ids), "0");
+}
+
+// A block of lines refused while the blocks after it are in flight: the block before it
+// recorded, the refused one and those after it still marked (those the back office took are
+// taken again as once), today's message; the next run leaves every line once.
+TEST_F(EnviaPedidosPilha, BlocoDeItensRecusadoComOutrosEmVooGuardaOsAnterioresESegueDepois)
+{
+    // Product-and-size pairs of their own for each block, so that the blocks go together.
+    TabelaResultado t;
+    QString msg;
+    a.dm.OpenFB(&t, &msg,
+        QStringLiteral("select first 62 cod_prod, tamanho from estoque_detalhado where cod_prod <> '10000'"
+                       " and cod_prod <> '%1' group by cod_prod, tamanho order by cod_prod, tamanho")
+            .arg(Grades().first().prod),
+        20000);
+    ASSERT_TRUE(msg.isEmpty()) << msg.toStdString();
+    ASSERT_EQ(t.linhas.size(), 62);
+    QVector<qint64> ids;
+    int linha = 0;
+    for (int k = 0; k < 4; ++k) {
+        Pedido p;
+        if (k == 0) // one colour row: the upload has a reservation id (the stock hint)
+            p.itens = Pares().mid(0, 1);
+        while (p.itens.size() < 16) {
+            if (k == 1 && p.itens.size() == 8)
+                p.itens.append({ QStringLiteral("NAOEXISTE"), QStringLiteral("U"), 1, 1, {}, QString() });
+            else {
+                p.itens.append({ t.linhas[linha].at(0).toString(), t.linhas[linha].at(1).toString(), 2, 3, {},
+                    QString() });
+                ++linha;
+            }
+        }
+        ids << a.Grava(p);
+    }
+    const QString e = a.Envia();
+    EXPECT_TRUE(
+        e.startsWith("Incluir Itens Pedido 1 \r\nSE TIVER ESTOQUE INSUFICIENTE REMOVA O ITEM DO PEDIDO "
+                     "EDITANDO O MESMO.\r\n"))
+        << e.toStdString();
+    auto marcadosDe = [&](qint64 id) {
+        return a.local(
+            QStringLiteral("select count(*) from pedidos_itens where pedido_id = %1 and enviar is not null")
+                .arg(id));
+    };
+    EXPECT_EQ(marcadosDe(ids[0]), "0") << "the block before the refused one is recorded";
+    for (int k = 1; k < 4; ++k)
+        EXPECT_EQ(marcadosDe(ids[k]), "16") << k;
+    EXPECT_EQ(a.fb("select count(*) from itens_pedido where numero = " + numero(ids[0])), "16");
+    EXPECT_EQ(a.fb("select count(*) from itens_pedido where numero = " + numero(ids[1])), "0");
+    EXPECT_EQ(
+        a.fb("select count(*) from reserva_estoque where id_item_catalogo = " + QString::number(ids[0])), "0")
+        << "the clean-up removes the run's reservations";
+
+    ASSERT_TRUE(a.dm.db.exec(QStringLiteral("delete from pedidos_itens where cod_prod = 'NAOEXISTE'")));
+    ASSERT_EQ(a.Envia(), QString()) << a.log.toStdString();
+    EXPECT_EQ(marcados(), 0);
+    for (qint64 id : ids)
+        ConfereNoBackOffice(id);
 }
 
 // Edition, procedure level and reservation switch: what reaches the back office.
