@@ -22,6 +22,9 @@
 // The orders are saved with the app's own order save (SetPedido) from a working order made of
 // downloaded products; their stock is raised in the back office first so that the reservation
 // never refuses them, and the orders and reservations are removed from the back office at the end.
+// Every order has the same 20 product-and-size lines (the default: the worst case for the
+// upload's calls in flight, whose reservations and colour lines then touch the same stock rows);
+// BENCH_REDE_PRODUTOS=distintos gives each order lines of its own.
 // Goals: "3g" upload <= 1.5 x its link-limited time, first sync <= 1.3 x, no-change run <= 10 s;
 // "4g" every figure <= 1.5 x.
 
@@ -57,6 +60,12 @@ namespace {
 
 constexpr int kPedidos = 20;
 constexpr int kLinhas = 20;
+
+// Each order with product-and-size lines of its own (BENCH_REDE_PRODUTOS=distintos).
+bool ProdutosDistintos()
+{
+    return qEnvironmentVariable("BENCH_REDE_PRODUTOS") == QLatin1String("distintos");
+}
 
 QMap<QString, QString> Estado(const QString& pilha)
 {
@@ -235,11 +244,12 @@ QString SalvaPedidos(TDMConta& dm, const QString& imei, QVector<int>* ids, QVect
             " join produtos p on p.codigo = e.cod_prod where e.cor > 0 and p.nome not like '%RESERVA%'"
             " and e.cod_prod <> '10000' group by e.cod_prod, e.tamanho order by e.cod_prod, e.tamanho"
             " limit :n"));
-    q.bind(QStringLiteral("n"), kLinhas);
+    q.bind(QStringLiteral("n"), ProdutosDistintos() ? kLinhas * kPedidos : kLinhas);
     while (q.next())
         grade->append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
             q.value(3).toString(), q.value(4).toString() });
-    if (cliente.isNull() || grade->size() < kLinhas)
+    const int primeira = ProdutosDistintos() ? kLinhas : 0; // the first line of order i: i x primeira
+    if (cliente.isNull() || grade->size() < kLinhas + primeira * (kPedidos - 1))
         return QStringLiteral("o aparelho não tem cliente ou %1 linhas de grade").arg(kLinhas);
     for (int i = 0; i < kPedidos; ++i) {
         Query c(db,
@@ -255,7 +265,7 @@ QString SalvaPedidos(TDMConta& dm, const QString& imei, QVector<int>* ids, QVect
         if (!c.exec())
             return c.error();
         for (int k = 0; k < kLinhas; ++k) {
-            const QStringList& g = grade->at(k);
+            const QStringList& g = grade->at(i * primeira + k);
             Query it(db,
                 QStringLiteral(
                     "INSERT INTO conta_itens (cod_prod, nome, quant, preco, total, codigo_cor, tamanho,"
@@ -365,7 +375,10 @@ int Perfil(const QString& nome, const QMap<QString, QString>& estado, int empres
               .scalar(QStringLiteral("select count(*) from pedidos where status = 'S' and pedido_id in (%1)")
                           .arg(lista.join(u',')))
               .toInt();
-    Imprime(nome, "envio de 20 pedidos x 20 linhas, reserva ligada", envio, p, "<= 1,5");
+    Imprime(nome,
+        ProdutosDistintos() ? "envio de 20 pedidos x 20 linhas, reserva ligada, produtos distintos por pedido"
+                            : "envio de 20 pedidos x 20 linhas, reserva ligada",
+        envio, p, "<= 1,5");
     std::printf("    pedidos numerados: %d de %d | %.2f requisições por pedido\n", enviados, kPedidos,
         double(envio.requisicoes) / kPedidos);
     bo.Executa(

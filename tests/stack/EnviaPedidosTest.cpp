@@ -286,6 +286,42 @@ protected:
         return itens;
     }
 
+    // Gives a grid row its ample stock back when it goes.
+    struct RestauraEstoque {
+        Aparelho& a;
+        Grade g;
+        ~RestauraEstoque()
+        {
+            QString m;
+            a.exec(QStringLiteral("update estoque_detalhado set quant = 100000 where cod_prod = '%1' and"
+                                  " tamanho = '%2' and cor = %3")
+                       .arg(g.prod, g.tam)
+                       .arg(g.cor),
+                &m);
+        }
+    };
+
+    // Leaves `livre` units of a grid row free, whatever earlier runs left pending or reserved there.
+    static void DeixaLivre(Aparelho& a, const Grade& g, int livre)
+    {
+        QString msg;
+        ASSERT_TRUE(a.exec(
+            QStringLiteral("update estoque_detalhado e set quant = %4"
+                           " + (select coalesce(sum(a.quant), 0) from itens_pedido_pendente a join pedido c"
+                           " on c.numero = a.numero where a.cod_prod = e.cod_prod and a.cod_cor = e.cor"
+                           " and a.tamanho = e.tamanho and c.flag_feira is distinct from 'S')"
+                           " + (select coalesce(sum(r.quant), 0) from reserva_estoque r where r.cod_prod ="
+                           " e.cod_prod and r.cor = e.cor and r.tam = e.tamanho)"
+                           " - (select coalesce(sum(o.quant), 0) from estoque_producao o where o.cod_prod ="
+                           " e.cod_prod and o.cor = e.cor and o.tamanho = e.tamanho)"
+                           " where cod_prod = '%1' and tamanho = '%2' and cor = %3")
+                .arg(g.prod, g.tam)
+                .arg(g.cor)
+                .arg(livre),
+            &msg))
+            << msg.toStdString();
+    }
+
     // The grid's product-and-size pairs, each with its colours, in grid order.
     static QVector<Item> Pares()
     {
@@ -471,35 +507,8 @@ TEST_F(EnviaPedidosPilha, ReservaRecusadaVoltaParaEdicaoEDepoisSegue)
     int outros = 0;
     while (outros < Grades().size() && Grades()[outros].prod == g.prod)
         ++outros;
-    struct Restaura {
-        Aparelho& a;
-        Grade g;
-        ~Restaura()
-        {
-            QString m;
-            a.exec(QStringLiteral("update estoque_detalhado set quant = 100000 where cod_prod = '%1' and"
-                                  " tamanho = '%2' and cor = %3")
-                       .arg(g.prod, g.tam)
-                       .arg(g.cor),
-                &m);
-        }
-    } restaura { a, g };
-    QString msg;
-    // Three units free, whatever earlier runs left pending or reserved there.
-    ASSERT_TRUE(a.exec(
-        QStringLiteral("update estoque_detalhado e set quant = 3"
-                       " + (select coalesce(sum(a.quant), 0) from itens_pedido_pendente a join pedido c"
-                       " on c.numero = a.numero where a.cod_prod = e.cod_prod and a.cod_cor = e.cor"
-                       " and a.tamanho = e.tamanho and c.flag_feira is distinct from 'S')"
-                       " + (select coalesce(sum(r.quant), 0) from reserva_estoque r where r.cod_prod ="
-                       " e.cod_prod and r.cor = e.cor and r.tam = e.tamanho)"
-                       " - (select coalesce(sum(o.quant), 0) from estoque_producao o where o.cod_prod ="
-                       " e.cod_prod and o.cor = e.cor and o.tamanho = e.tamanho)"
-                       " where cod_prod = '%1' and tamanho = '%2' and cor = %3")
-            .arg(g.prod, g.tam)
-            .arg(g.cor),
-        &msg))
-        << msg.toStdString();
+    const RestauraEstoque restaura { a, g };
+    DeixaLivre(a, g, 3);
     auto pedidoDe = [&](double quant) {
         Pedido p;
         p.itens = Itens(16, 19, outros); // 19 colour rows of other products, then the short one: 16 + 4
@@ -649,35 +658,8 @@ TEST_F(EnviaPedidosPilha, ReservaRecusadaNoMeioDosPedidosParaAliENadaFicaReserva
     ASSERT_GE(pares.size(), 12);
     const Item curto = pares[11];
     const Grade g { curto.prod, curto.tam, curto.cores.first().cor };
-    struct Restaura {
-        Aparelho& a;
-        Grade g;
-        ~Restaura()
-        {
-            QString m;
-            a.exec(QStringLiteral("update estoque_detalhado set quant = 100000 where cod_prod = '%1' and"
-                                  " tamanho = '%2' and cor = %3")
-                       .arg(g.prod, g.tam)
-                       .arg(g.cor),
-                &m);
-        }
-    } restaura { a, g };
-    QString msg;
-    // One unit free, whatever earlier runs left pending or reserved there; the order wants two.
-    ASSERT_TRUE(a.exec(
-        QStringLiteral("update estoque_detalhado e set quant = 1"
-                       " + (select coalesce(sum(a.quant), 0) from itens_pedido_pendente a join pedido c"
-                       " on c.numero = a.numero where a.cod_prod = e.cod_prod and a.cod_cor = e.cor"
-                       " and a.tamanho = e.tamanho and c.flag_feira is distinct from 'S')"
-                       " + (select coalesce(sum(r.quant), 0) from reserva_estoque r where r.cod_prod ="
-                       " e.cod_prod and r.cor = e.cor and r.tam = e.tamanho)"
-                       " - (select coalesce(sum(o.quant), 0) from estoque_producao o where o.cod_prod ="
-                       " e.cod_prod and o.cor = e.cor and o.tamanho = e.tamanho)"
-                       " where cod_prod = '%1' and tamanho = '%2' and cor = %3")
-            .arg(g.prod, g.tam)
-            .arg(g.cor),
-        &msg))
-        << msg.toStdString();
+    const RestauraEstoque restaura { a, g };
+    DeixaLivre(a, g, 1);
     QVector<qint64> ids;
     for (int k = 0; k < 5; ++k) {
         Pedido p;
