@@ -129,12 +129,26 @@ bool EnviaBlocos(TDMConta& dm, const QVector<BlocoMontado>& blocos, int paralela
     EnvioSimultaneo envio(dm, paralelas);
     for (const BlocoMontado& b : blocos)
         envio.Adiciona({ b.sql, false, 5000, b.repetivel, b.chaves, false });
-    for (const BlocoMontado& b : blocos) {
+    for (qsizetype i = 0; i < blocos.size(); ++i) {
+        const BlocoMontado& b = blocos[i];
         const ResultadoEnvio r = envio.Toma();
         if (!r.ok) {
             envio.Encerra();
             falha->cheio = b.cheio();
             *erro = r.msg.isEmpty() ? QStringLiteral("O servidor não aceitou o bloco.") : r.msg;
+            // The blocks after it that were in flight and that the back office took are stored
+            // there: they are recorded too, so that the next upload does not send them again (a
+            // back office whose line procedures insert would keep them twice).
+            for (qsizetype j = i + 1; j < blocos.size(); ++j) {
+                const ResultadoEnvio depois = envio.Toma();
+                if (!depois.enviada || !depois.ok)
+                    continue;
+                QString e;
+                if (EnvioInterrompidoAgora() || !ExecutaLocais(dm.db, blocos[j].locais, &e))
+                    break;
+                if (avanca)
+                    avanca(blocos[j].chamadas);
+            }
             return false;
         }
         if (EnvioInterrompidoAgora()) {

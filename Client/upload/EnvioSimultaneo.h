@@ -107,8 +107,8 @@ struct FalhaBlocos {
 // Sends the blocks, up to `paralelas` in flight, and records each accepted block's local
 // statements (one local transaction each) in block order as its outcome is taken; `avanca` is
 // told the calls of each block recorded. On the first failure in block order: no new block
-// starts, those in flight end (blocks accepted after it stay unrecorded and are sent again by
-// the next upload, as those that never went), and false with the text in *erro.
+// starts, those in flight end, the blocks after it that the back office took are recorded too
+// (those that never went stay marked for the next upload), and false with the text in *erro.
 bool EnviaBlocos(TDMConta& dm, const QVector<BlocoMontado>& blocos, int paralelas,
     const std::function<void(int)>& avanca, QString* erro, FalhaBlocos* falha);
 

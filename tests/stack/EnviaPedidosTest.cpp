@@ -704,8 +704,8 @@ TEST_F(EnviaPedidosPilha, ReservaRecusadaNoMeioDosPedidosParaAliENadaFicaReserva
 }
 
 // A block of lines refused while the blocks after it are in flight: the block before it
-// recorded, the refused one and those after it still marked (those the back office took are
-// taken again as once), today's message; the next run leaves every line once.
+// recorded, the refused one still marked, those after it recorded when the back office took them
+// (still marked when they never went), today's message; the next run leaves every line once.
 TEST_F(EnviaPedidosPilha, BlocoDeItensRecusadoComOutrosEmVooGuardaOsAnterioresESegueDepois)
 {
     // Product-and-size pairs of their own for each block, so that the blocks go together.
@@ -746,10 +746,18 @@ TEST_F(EnviaPedidosPilha, BlocoDeItensRecusadoComOutrosEmVooGuardaOsAnterioresES
                 .arg(id));
     };
     EXPECT_EQ(marcadosDe(ids[0]), "0") << "the block before the refused one is recorded";
-    for (int k = 1; k < 4; ++k)
-        EXPECT_EQ(marcadosDe(ids[k]), "16") << k;
+    EXPECT_EQ(marcadosDe(ids[1]), "16");
     EXPECT_EQ(a.fb("select count(*) from itens_pedido where numero = " + numero(ids[0])), "16");
     EXPECT_EQ(a.fb("select count(*) from itens_pedido where numero = " + numero(ids[1])), "0");
+    // A block after the refused one went or not, depending on the moment the refusal came back;
+    // either way the device agrees with the back office: taken there means recorded here.
+    for (int k = 2; k < 4; ++k) {
+        const QString noBackOffice
+            = a.fb("select count(*) from itens_pedido where numero = " + numero(ids[k]));
+        EXPECT_EQ(marcadosDe(ids[k]), noBackOffice == "16" ? "0" : "16")
+            << k << " " << noBackOffice.toStdString();
+        EXPECT_TRUE(noBackOffice == "16" || noBackOffice == "0") << k;
+    }
     EXPECT_EQ(
         a.fb("select count(*) from reserva_estoque where id_item_catalogo = " + QString::number(ids[0])), "0")
         << "the clean-up removes the run's reservations";
