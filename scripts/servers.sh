@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The demo stack on loopback: a private MariaDB with the central directory, the demo back offices
-# (Firebird files opened embedded by the middleware), the middleware, the vendor-site stand-in (HTTP,
+# (Firebird files opened embedded by the middleware; with --instancias, served to the instances by
+# a Firebird server of the stack over TCP), the middleware, the vendor-site stand-in (HTTP,
 # and HTTPS on a certificate made for the stack), the shop's print-server stand-in and a mail server
 # (SMTP with STARTTLS and authentication; every message kept as a file).
 #
 #   scripts/servers.sh start [--grande] [--instancias N]
 #                                         build what is missing, start everything, write the state;
-#                                         with --instancias, N middleware instances behind HAProxy.
+#                                         with --instancias, N middleware instances behind HAProxy,
+#                                         reaching the back offices through a Firebird server.
 #                                         On a stack that runs already, restarts only the pieces
 #                                         that died (a killed instance rejoins the balancer)
 #   scripts/servers.sh stop               stop every process the stack started
@@ -59,6 +61,40 @@ fb_root() {
   export FIREBIRD="$STACK/fbroot" FIREBIRD_LOCK="$STACK/fblock" FIREBIRD_TMP="$STACK/fblock"
 }
 
+# --- Firebird server (the stack with instances behind HAProxy): a company's back office is a
+# Firebird server its middleware instances reach over TCP. Were each instance to open the files
+# embedded, the instances would be engines sharing one lock table, and an instance killed while its
+# statements ran would leave its page and record locks to the others until the lock manager found
+# it dead (DeadlockTimeout, 10 s): every statement of every other instance stalled meanwhile.
+# Through a server a killed instance only drops its connections, whose transactions the server
+# rolls back at once. The server has a root of its own (the same restrictions, plus its port on
+# loopback and its accounts' database) and shares the stack's lock folder, so the tools and the
+# tests may still open the same files embedded. ------------------------------------------------------
+FB_SERVIDOR="$root/third_party/firebird-servidor/firebird"
+
+sobe_firebird() {
+  local s="$STACK/fbservidor" q
+  bash "$root/scripts/firebird-raiz.sh" "$s/raiz" "$STACK"
+  {
+    echo "RemoteServicePort = $PORTA_FIREBIRD"
+    echo "SecurityDatabase = $s/security3.fdb"
+  } >> "$s/raiz/firebird.conf"
+  if [ ! -f "$s/security3.fdb" ]; then
+    # The server's accounts: SYSDBA and the app's own (VENDAS_APP), with the back-office password
+    # of the demo settings, which the devices send.
+    q=$(python3 scripts/ini-demo.py ler "$root/config/vendas-demo.ini" backoffice senha | sed "s/'/''/g")
+    (export FIREBIRD="$s/raiz"
+     echo "create database '$s/security3.fdb' user 'SYSDBA';" | isql-fb -q
+     printf "create user SYSDBA password '%s' using plugin Srp;\ncreate user VENDAS_APP password '%s' using plugin Srp;\ncommit;\n" \
+       "$q" "$q" | isql-fb -q -user SYSDBA "$s/security3.fdb") >"$s/contas.log" 2>&1 \
+      || { log "não foi possível criar as contas do servidor Firebird (veja $s/contas.log)"; rm -f "$s/security3.fdb"; return 1; }
+  fi
+  FIREBIRD="$s/raiz" setsid "$FB_SERVIDOR" </dev/null >>"$STACK/firebird.log" 2>&1 &
+  echo $! > "$STACK/firebird.pid"
+  espera 20 python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).close()' "$PORTA_FIREBIRD" \
+    || { log "servidor Firebird não respondeu (veja $STACK/firebird.log e $s/raiz/firebird.log)"; return 1; }
+}
+
 # portas_livres K: K distinct free loopback ports, one per line (all held open while they are
 # chosen, so that no two pieces get the same one).
 portas_livres() {
@@ -84,6 +120,7 @@ programa_de() {
     middleware.pid | middleware-*.pid) echo vendas-middleware ;;
     haproxy.pid) echo haproxy ;;
     smtp.pid) echo servidor_smtp ;;
+    firebird.pid) echo firebird-servidor/firebird ;;
   esac
 }
 
@@ -176,7 +213,7 @@ mariadb_start() {
 mariadb_carrega() {
   local m="$STACK/mariadb" d; d=$(dados_dir)
   mariadb --no-defaults --socket="$m/mysql.sock" -u root < BackOffice/diretorio/esquema.sql
-  python3 BackOffice/diretorio/linhas.py "$d/empresas.json" "http://127.0.0.1:$PORTA_SITE/fotos" \
+  FB_HOST=$FB_HOST FB_PORTA=$PORTA_FIREBIRD python3 BackOffice/diretorio/linhas.py "$d/empresas.json" "http://127.0.0.1:$PORTA_SITE/fotos" \
     "$SENHA_DIRETORIO" "$SENHA_ALVOS" | mariadb --no-defaults --socket="$m/mysql.sock" -u root
 }
 
@@ -239,6 +276,7 @@ stop() {
   for f in "$STACK"/middleware.pid "$STACK"/middleware-*.pid; do
     [ -e "$f" ] && para_pid "$f" "$(basename "$f" .pid)"
   done
+  para_pid "$STACK/firebird.pid" firebird
   para_pid "$STACK/site.pid" vendas-site
   para_pid "$STACK/mariadb.pid" mariadb
   rm -f "$STACK/estado.env"
@@ -258,6 +296,7 @@ le_estado() {
 pecas() {
   if le_estado; then
     echo mariadb site impressao smtp
+    [ "${SERVIDOR_FIREBIRD:-nao}" = sim ] && echo firebird
     if [ "${MIDDLEWARE:-nao}" = sim ]; then
       local k
       for k in $(seq 1 "${INSTANCIAS:-1}"); do nome_instancia "$k"; done
@@ -382,6 +421,7 @@ reinicia_paradas() {
       site) sobe_site "$DADOS" ;;
       impressao) sobe_impressao ;;
       smtp) smtp_start "$PORTA_SMTP" "$root/config/vendas-demo.ini" mantem ;;
+      firebird) sobe_firebird ;;
       middleware) sobe_middleware 1 ;;
       middleware-*) sobe_middleware "${p#middleware-}" ;;
       haproxy) sobe_haproxy ;;
@@ -414,6 +454,10 @@ start() {
     log "haproxy não está instalado (bash scripts/setup.sh)"
     return 1
   fi
+  if [ "$instancias" -gt 0 ] && [ ! -x "$FB_SERVIDOR" ]; then
+    log "o servidor Firebird não está em $FB_SERVIDOR (bash scripts/setup.sh)"
+    return 1
+  fi
   constroi_dados
   local d; d=$(dados_dir)
 
@@ -431,6 +475,13 @@ start() {
   INSTANCIAS=$((instancias > 0 ? instancias : 1))
   local portas
   mapfile -t portas < <(portas_livres $((8 + INSTANCIAS)))
+  # The back offices' address in the directory: the embedded engine's host name, or the stack's
+  # Firebird server when the instances are balanced.
+  if [ "$instancias" -gt 0 ]; then
+    SERVIDOR_FIREBIRD=sim FB_HOST=127.0.0.1 PORTA_FIREBIRD=${portas[7]}
+  else
+    SERVIDOR_FIREBIRD=nao FB_HOST=demo-embutido PORTA_FIREBIRD=3050
+  fi
   PORTA_SITE=${portas[0]} PORTA_SITE_TLS=${portas[1]} PORTA_MARIADB=${portas[2]}
   PORTA_IMPRESSAO=${portas[3]} PORTA_SMTP=${portas[4]}
   PORTAS_INSTANCIAS="${portas[*]:8}"
@@ -443,6 +494,7 @@ start() {
 
   mariadb_start "$PORTA_MARIADB" || { stop; return 1; }
   mariadb_carrega
+  if [ "$SERVIDOR_FIREBIRD" = sim ]; then sobe_firebird || { stop; return 1; }; fi
   sobe_site "$d" || { stop; return 1; }
   sobe_impressao || { stop; return 1; }
   smtp_start "$PORTA_SMTP" "$ini" || { stop; return 1; }
@@ -462,6 +514,9 @@ start() {
     echo "DADOS=$d"
     echo "FIREBIRD=$FIREBIRD"
     echo "FIREBIRD_LOCK=$FIREBIRD_LOCK"
+    echo "SERVIDOR_FIREBIRD=$SERVIDOR_FIREBIRD"
+    echo "FB_HOST=$FB_HOST"
+    echo "PORTA_FIREBIRD=$PORTA_FIREBIRD"
     echo "PORTA_SITE=$PORTA_SITE"
     echo "PORTA_SITE_TLS=$PORTA_SITE_TLS"
     echo "CERTIFICADO_SITE=$STACK/tls/certificado.pem"

@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev 
   qt6-translations-l10n
   libgl-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev fonts-dejavu-core python3 zlib1g-dev
-  firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2 libtommath1
   mariadb-server mariadb-client libmariadb-dev procps python3-aiosmtpd
   poppler-utils nlohmann-json3-dev openssl haproxy file libboost-dev dpkg-dev)
 
@@ -48,4 +48,22 @@ if [ ! -f "$DEST/sqlite3.c" ] || [ "$(cat "$DEST/VERSION" 2>/dev/null)" != "$SQL
   cp "$tmp/package/deps/sqlite3/sqlite3.c" "$tmp/package/deps/sqlite3/sqlite3.h" "$DEST/"
   echo "$SQLMC_VERSION" > "$DEST/VERSION"
   echo "setup: SQLite3 Multiple Ciphers $SQLMC_VERSION em $DEST"
+fi
+
+# The Firebird server program, for the stack with instances behind HAProxy (servers.sh start
+# --instancias N), where every instance reaches the back offices over TCP as a company's do. Only
+# the program is taken from Debian's firebird3.0-server (apt checks it against the signed index), of
+# the engine's own version; the package itself is not installed, so no system service is set up.
+FBSRV=third_party/firebird-servidor
+FB_VERSAO=$(dpkg-query -W -f='${Version}' firebird3.0-server-core)
+if [ ! -x "$FBSRV/firebird" ] || [ "$(cat "$FBSRV/VERSION" 2>/dev/null)" != "$FB_VERSAO" ]; then
+  tmpfb=$(mktemp -d)
+  chmod 755 "$tmpfb" # apt's download user writes there
+  (cd "$tmpfb" && apt-get download -qq "firebird3.0-server=$FB_VERSAO" 2>/dev/null)
+  dpkg-deb -x "$tmpfb"/firebird3.0-server_*.deb "$tmpfb/x"
+  mkdir -p "$FBSRV"
+  cp "$tmpfb/x/usr/sbin/firebird" "$FBSRV/firebird"
+  echo "$FB_VERSAO" > "$FBSRV/VERSION"
+  rm -rf "$tmpfb"
+  echo "setup: servidor Firebird $FB_VERSAO em $FBSRV"
 fi

@@ -206,7 +206,9 @@ TEST(Frota, OitoAparelhosDuasInstanciasUmaMortaNoMeioDoEnvio)
         QStringList { "0" });
     EXPECT_EQ(e.Linhas("select count(*) from reserva_estoque").value(0), reservasAntes)
         << "reservas deixadas";
-    // The instance that came back took its share of the requests.
+    // The instance that came back takes its share of the requests: the uploads may all have ended
+    // before it was back, so one device synchronises once more (round robin over both instances).
+    EXPECT_TRUE(aparelhos[0]->Sincroniza(1)) << aparelhos[0]->erros().join('\n').toStdString();
     EXPECT_GT(QFileInfo(logInstancia2).size(), logNaVolta)
         << "a instância reiniciada não recebeu requisições";
 }

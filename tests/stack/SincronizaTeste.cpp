@@ -113,12 +113,16 @@ EmpresaTeste::EmpresaTeste(const QString& base, const QString& email)
     if (!copia_.ok())
         return;
     const QString e = QString::number(empresa_);
+    // The back office's address as the stack's own rows give it: the embedded engine's host name,
+    // or the stack's Firebird server when its instances are balanced.
+    const QString host = Pilha::valor("FB_HOST").isEmpty() ? QStringLiteral("demo-embutido") : Pilha::valor("FB_HOST");
+    const QString porta = Pilha::valor("PORTA_FIREBIRD").isEmpty() ? QStringLiteral("3050") : Pilha::valor("PORTA_FIREBIRD");
     QString sql = QStringLiteral(
         "INSERT INTO ips_filiais (empresa, filial, descricao, ip, arquivo, porta, fiscal, "
-        "ip_local) VALUES (%1, 1, 'MATRIZ', 'demo-embutido', %2, '3050', %3, 'demo-embutido');"
+        "ip_local) VALUES (%1, 1, 'MATRIZ', %4, %2, %5, %3, %4);"
         "INSERT INTO export_produtos_notas_filiais (empresa, filial, nome, cnpj) VALUES "
         "(%1, 1, 'EMPRESA DE TESTE %1', '00.000.000/0%1-00');")
-                      .arg(e, Q(copia_.caminho()), Q(QString(edicao_)));
+                      .arg(e, Q(copia_.caminho()), Q(QString(edicao_)), Q(host), Q(porta));
     sql += QStringLiteral(
         "INSERT INTO aluguel (codigo, path_fotos, path_fotos_local, email) VALUES (%1, %2, %2, %3);")
                .arg(e,
