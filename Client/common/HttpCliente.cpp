@@ -206,6 +206,11 @@ HttpResposta executa(const QString& url, const QByteArray* corpoPost, const QByt
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(opcoes.timeoutRespostaMs));
     EnvioUnico envioUnico;
     if (opcoes.semReenvio) {
+        // A kept connection idle for a while may have been closed by the server or the edge in
+        // front of it; over TLS libcurl still takes it for alive (the peer's close alert is data
+        // waiting to be read), sends on it, finds it dead and would resend on a new one. Such a
+        // request must not be resent, so it goes on a new connection instead.
+        curl_easy_setopt(c, CURLOPT_MAXAGE_CONN, long(IdadeMaxConexaoSemReenvioS));
         curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &antesDoPedido);
         curl_easy_setopt(c, CURLOPT_PREREQDATA, &envioUnico);
         curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &abreSocket);
@@ -246,6 +251,7 @@ HttpResposta executa(const QString& url, const QByteArray* corpoPost, const QByt
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     if (opcoes.semReenvio) {
+        curl_easy_setopt(c, CURLOPT_MAXAGE_CONN, long(IdadeMaxConexaoPadraoS));
         curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, nullptr);
         curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, nullptr);
     }

@@ -16,6 +16,13 @@ namespace vendas {
 
 using HttpCabecalhos = QList<QPair<QByteArray, QByteArray>>;
 
+// Longest idle time (seconds) after which a kept connection still carries a request that must not
+// be resent (HttpOpcoes::semReenvio): below the idle time-outs of the middleware (15 s) and of the
+// edge in front of it (HAProxy's http-keep-alive, 10 s in docs/deploy.md). Other requests use
+// libcurl's default.
+inline constexpr int IdadeMaxConexaoSemReenvioS = 4;
+inline constexpr int IdadeMaxConexaoPadraoS = 118;
+
 struct HttpOpcoes {
     // Extra request headers, sent as given ("Accept", "Authorization", ...).
     HttpCabecalhos cabecalhos;
@@ -45,7 +52,11 @@ struct HttpOpcoes {
     // the server may have received it and may still be running it. With this set that second
     // copy is not sent; the exchange fails as a connection dropped before the answer
     // (CURLE_GOT_NOTHING, HttpResposta::conexaoCaiu). For requests that must not be repeated
-    // (a statement that could be stored twice); redirects are not followed with it.
+    // (a statement that could be stored twice); redirects are not followed with it. Such a
+    // request goes on a kept connection only if it was idle for at most
+    // IdadeMaxConexaoSemReenvioS, else on a new one: an older one may have been closed by the
+    // server meanwhile (an edge closes idle connections after some seconds), and over TLS that
+    // is seen only once the request was sent on it.
     bool semReenvio = false;
 };
 

@@ -281,17 +281,24 @@ int PortaLivre()
 
 // A TLS server that answers each request with the state of its session ("New, TLSv1.3, …" or
 // "Reused, …"): the openssl command's test server, on a certificate made for 127.0.0.1.
+// A certificate for 127.0.0.1 and its key, made in `dir`; false when openssl failed.
+bool CertificadoLocal(const QTemporaryDir& dir, QString* cert, QString* chave)
+{
+    *cert = dir.filePath(QStringLiteral("c.pem"));
+    *chave = dir.filePath(QStringLiteral("k.pem"));
+    QProcess req;
+    req.start(QStringLiteral("openssl"),
+        { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+            "subjectAltName=IP:127.0.0.1", "-keyout", *chave, "-out", *cert });
+    return req.waitForFinished(30000) && req.exitCode() == 0;
+}
+
 class ServidorTls {
 public:
     ServidorTls()
     {
-        cert_ = dir_.filePath(QStringLiteral("c.pem"));
-        const QString chave = dir_.filePath(QStringLiteral("k.pem"));
-        QProcess req;
-        req.start(QStringLiteral("openssl"),
-            { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", chave, "-out", cert_ });
-        if (!req.waitForFinished(30000) || req.exitCode() != 0)
+        QString chave;
+        if (!CertificadoLocal(dir_, &cert_, &chave))
             return;
         for (int tentativa = 0; tentativa < 5 && porta_ == 0; ++tentativa) {
             const int porta = PortaLivre();
@@ -344,6 +351,105 @@ TEST(HttpClienteTls, SessoesQuePartilhamRetomamATlsUmaDaOutra)
     // The test server closes each connection: the next request opens another one.
     EXPECT_EQ(servidor.Sessao(&b), QStringLiteral("Reused")) << "a new connection resumes the shared session";
     EXPECT_EQ(servidor.Sessao(&sozinha), QStringLiteral("New")) << "a session that shares nothing";
+}
+
+// An HTTPS server with keep-alive that closes a connection idle for one second the way an edge
+// does, with TLS's close alert before the end of the stream; each answer says which connection it
+// came on ("ok 1", "ok 2"…). It ends by itself after a minute without a new connection.
+class ServidorTlsQueFechaOciosas {
+public:
+    ServidorTlsQueFechaOciosas()
+    {
+        QString chave;
+        if (!CertificadoLocal(dir_, &cert_, &chave))
+            return;
+        static const char* programa = R"(
+import socket, ssl, sys, threading
+ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+ctx.load_cert_chain(sys.argv[1], sys.argv[2])
+srv = socket.socket()
+srv.bind(("127.0.0.1", 0))
+srv.listen(8)
+srv.settimeout(60)
+print(srv.getsockname()[1], flush=True)
+def atende(c, n):
+    c.settimeout(1.0)
+    buf = b""
+    try:
+        while True:
+            try:
+                d = c.recv(65536)
+            except socket.timeout:
+                c.unwrap()
+                break
+            if not d:
+                break
+            buf += d
+            while b"\r\n\r\n" in buf:
+                buf = buf.split(b"\r\n\r\n", 1)[1]
+                corpo = b"ok %d" % n
+                c.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(corpo) + corpo)
+    except Exception:
+        pass
+    finally:
+        c.close()
+n = 0
+while True:
+    try:
+        c, _ = srv.accept()
+    except socket.timeout:
+        break
+    n += 1
+    try:
+        c = ctx.wrap_socket(c, server_side=True)
+    except Exception:
+        continue
+    threading.Thread(target=atende, args=(c, n), daemon=True).start()
+)";
+        p_.start(QStringLiteral("python3"), { QStringLiteral("-c"), QString::fromLatin1(programa), cert_, chave });
+        if (p_.waitForReadyRead(10000))
+            porta_ = p_.readLine().trimmed().toInt();
+    }
+    ~ServidorTlsQueFechaOciosas()
+    {
+        p_.kill();
+        p_.waitForFinished(5000);
+    }
+    int porta() const { return porta_; }
+    HttpResposta Pede(HttpSessao* sessao, bool semReenvio) const
+    {
+        HttpOpcoes o;
+        o.arquivoCA = cert_;
+        o.timeoutRespostaMs = 10000;
+        o.semReenvio = semReenvio;
+        return HttpCliente::get(QStringLiteral("https://127.0.0.1:%1/").arg(porta_), o, sessao);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString cert_;
+    QProcess p_;
+    int porta_ = 0;
+};
+
+// A request sent at most once (a statement) after its kept connection sat idle past the server's
+// idle time-out: over TLS the server's close alert makes the connection look alive to libcurl, so
+// it used to be sent there and fail as dropped. It goes on a new connection; while the connection
+// is fresh it is still reused.
+TEST(HttpClienteTls, PedidoSemReenvioNaoVaiNumaConexaoQueOServidorFechouOciosa)
+{
+    ServidorTlsQueFechaOciosas servidor;
+    ASSERT_GT(servidor.porta(), 0);
+    HttpSessao sessao;
+    HttpResposta r = servidor.Pede(&sessao, true);
+    EXPECT_EQ(r.status, 200) << r.erro.toStdString();
+    EXPECT_EQ(r.corpo, "ok 1");
+    r = servidor.Pede(&sessao, true);
+    EXPECT_EQ(r.corpo, "ok 1") << "a connection just used is kept";
+    QThread::msleep(IdadeMaxConexaoSemReenvioS * 1000 + 1500);
+    r = servidor.Pede(&sessao, true);
+    EXPECT_EQ(r.status, 200) << r.erro.toStdString();
+    EXPECT_EQ(r.corpo, "ok 2");
 }
 
 } // namespace
