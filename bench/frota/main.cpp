@@ -7,7 +7,7 @@
 //
 // For each N it prints: the wall time, each phase's device times (median, p95, worst), the orders
 // per second reaching the back office in the send phase, the CPU time and peak resident memory of
-// the middleware instances and of HAProxy, every error a device saw, and a check in the back
+// the middleware instances, of HAProxy and of the stack's Firebird server, every error a device saw, and a check in the back
 // office that every order is there exactly once with all its lines and that no reservation is
 // left. With --falhas, one instance is killed (SIGKILL) once a quarter of the orders has arrived
 // and started again, and the directory's MariaDB is restarted once half has.
@@ -382,7 +382,7 @@ ResultadoRodada Rodada(int n, const Opcoes& o, const QString& settings, BackOffi
     QStringList pecas;
     for (int k = 1; k <= Valor("INSTANCIAS").toInt(); ++k)
         pecas << (k == 1 ? QStringLiteral("middleware") : QStringLiteral("middleware-%1").arg(k));
-    Medidor medidor(g_pasta, pecas + QStringList { QStringLiteral("haproxy") });
+    Medidor medidor(g_pasta, pecas + QStringList { QStringLiteral("haproxy"), QStringLiteral("firebird") });
     const QString cargaInicio = CargaMedia();
 
     std::mutex trava;
@@ -527,6 +527,13 @@ ResultadoRodada Rodada(int n, const Opcoes& o, const QString& settings, BackOffi
         qPrintable(porInstancia.join(QStringLiteral("; "))));
     std::printf(
         "  HAProxy                         CPU %.1f s, RSS de pico %.0f MB\n", h.cpuSegundos, h.picoRssMb);
+    // The back offices' engine: in the instances when they open the files embedded, else the
+    // stack's Firebird server.
+    if (Valor("SERVIDOR_FIREBIRD") == QLatin1String("sim")) {
+        const Medidor::Peca f = medidor.peca(QStringLiteral("firebird"));
+        std::printf("  servidor Firebird               CPU %.1f s, RSS de pico %.0f MB\n", f.cpuSegundos,
+            f.picoRssMb);
+    }
     for (const QString& e : acompanhamento.eventos)
         std::printf("  falha provocada em %s\n", qPrintable(e));
     std::printf("  erros vistos pelos aparelhos    %d\n", int(erros.size()));
