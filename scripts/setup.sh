@@ -21,9 +21,9 @@ for p in "${PACKAGES[@]}"; do
 done
 # npm may come with a Node.js of another origin: ask for the Debian one only when npm is absent.
 command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 if ((${#missing[@]})); then
   echo "setup: instalando ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
@@ -59,7 +59,16 @@ FB_VERSAO=$(dpkg-query -W -f='${Version}' firebird3.0-server-core)
 if [ ! -x "$FBSRV/firebird" ] || [ "$(cat "$FBSRV/VERSION" 2>/dev/null)" != "$FB_VERSAO" ]; then
   tmpfb=$(mktemp -d)
   chmod 755 "$tmpfb" # apt's download user writes there
-  (cd "$tmpfb" && apt-get download -qq "firebird3.0-server=$FB_VERSAO" 2>/dev/null)
+  # A machine whose package lists are old or gone gets them anew once.
+  if ! (cd "$tmpfb" && apt-get download -qq "firebird3.0-server=$FB_VERSAO" >/dev/null 2>&1); then
+    $SUDO apt-get update -qq
+    (cd "$tmpfb" && apt-get download -qq "firebird3.0-server=$FB_VERSAO" >/dev/null 2>&1) || {
+      echo "setup: firebird3.0-server $FB_VERSAO não está nos repositórios; atualize o Firebird" \
+        "(sudo apt-get install --only-upgrade firebird3.0-server-core) e rode de novo" >&2
+      rm -rf "$tmpfb"
+      exit 1
+    }
+  fi
   dpkg-deb -x "$tmpfb"/firebird3.0-server_*.deb "$tmpfb/x"
   mkdir -p "$FBSRV"
   cp "$tmpfb/x/usr/sbin/firebird" "$FBSRV/firebird"
