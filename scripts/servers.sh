@@ -69,7 +69,7 @@ fb_root() {
 # Through a server a killed instance only drops its connections, whose transactions the server
 # rolls back at once. The server has a root of its own (the same restrictions, plus its port on
 # loopback and its accounts' database) and shares the stack's lock folder, so the tools and the
-# tests may still open the same files embedded. ------------------------------------------------------
+# tests may still open the same files embedded. --------------------------------------------------
 FB_SERVIDOR="$root/third_party/firebird-servidor/firebird"
 
 sobe_firebird() {
@@ -85,8 +85,8 @@ sobe_firebird() {
     q=$(python3 scripts/ini-demo.py ler "$root/config/vendas-demo.ini" backoffice senha | sed "s/'/''/g")
     (export FIREBIRD="$s/raiz"
      echo "create database '$s/security3.fdb' user 'SYSDBA';" | isql-fb -q
-     printf "create user SYSDBA password '%s' using plugin Srp;\ncreate user VENDAS_APP password '%s' using plugin Srp;\ncommit;\n" \
-       "$q" "$q" | isql-fb -q -user SYSDBA "$s/security3.fdb") >"$s/contas.log" 2>&1 \
+     { printf "create user %s password '%s' using plugin Srp;\n" SYSDBA "$q" VENDAS_APP "$q"
+       echo "commit;"; } | isql-fb -q -user SYSDBA "$s/security3.fdb") >"$s/contas.log" 2>&1 \
       || { log "não foi possível criar as contas do servidor Firebird (veja $s/contas.log)"; rm -f "$s/security3.fdb"; return 1; }
   fi
   FIREBIRD="$s/raiz" setsid "$FB_SERVIDOR" </dev/null >>"$STACK/firebird.log" 2>&1 &

@@ -5,8 +5,9 @@
 
 Rows: one company per demo back office (edition from its `fiscal`), plus the cases the tests
 need: a CNPJ found in two rows (company 5, branches 1 and 2), a branch with two address rows
-(company 6) and a branch whose `fiscal` is NULL (company 7, read as edition 'N'). The back-office address is the host name the middleware opens
-embedded, or the stack's Firebird server (environment FB_HOST and FB_PORTA).
+(company 6) and a branch whose `fiscal` is NULL (company 7, read as edition 'N'). The back-office
+address is the host name the middleware opens embedded, or the stack's Firebird server
+(environment FB_HOST and FB_PORTA).
 Two SELECT-only accounts, for 127.0.0.1 only (the middleware reaches the directory over TCP on
 loopback): vendas_leitura, the one the app names in its directory calls (SELECT on ips_filiais,
 export_produtos_notas_filiais and aluguel), and middleware, the one the middleware reads its list

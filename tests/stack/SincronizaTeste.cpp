@@ -115,8 +115,11 @@ EmpresaTeste::EmpresaTeste(const QString& base, const QString& email)
     const QString e = QString::number(empresa_);
     // The back office's address as the stack's own rows give it: the embedded engine's host name,
     // or the stack's Firebird server when its instances are balanced.
-    const QString host = Pilha::valor("FB_HOST").isEmpty() ? QStringLiteral("demo-embutido") : Pilha::valor("FB_HOST");
-    const QString porta = Pilha::valor("PORTA_FIREBIRD").isEmpty() ? QStringLiteral("3050") : Pilha::valor("PORTA_FIREBIRD");
+    QString host = Pilha::valor("FB_HOST"), porta = Pilha::valor("PORTA_FIREBIRD");
+    if (host.isEmpty())
+        host = QStringLiteral("demo-embutido");
+    if (porta.isEmpty())
+        porta = QStringLiteral("3050");
     QString sql = QStringLiteral(
         "INSERT INTO ips_filiais (empresa, filial, descricao, ip, arquivo, porta, fiscal, "
         "ip_local) VALUES (%1, 1, 'MATRIZ', %4, %2, %5, %3, %4);"
