@@ -279,34 +279,56 @@ int PortaLivre()
     return ok ? ntohs(a.sin_port) : 0;
 }
 
-// A TLS server that answers each request with the state of its session ("New, TLSv1.3, …" or
-// "Reused, …"): the openssl command's test server, on a certificate made for 127.0.0.1.
-// A certificate for 127.0.0.1 and its key, made in `dir`; false when openssl failed.
-bool CertificadoLocal(const QTemporaryDir& dir, QString* cert, QString* chave)
-{
-    *cert = dir.filePath(QStringLiteral("c.pem"));
-    *chave = dir.filePath(QStringLiteral("k.pem"));
-    QProcess req;
-    req.start(QStringLiteral("openssl"),
-        { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
-            "subjectAltName=IP:127.0.0.1", "-keyout", *chave, "-out", *cert });
-    return req.waitForFinished(30000) && req.exitCode() == 0;
-}
+// An HTTPS test server on a certificate made for 127.0.0.1, run as a process of its own: the
+// certificate, the process and its port, and a GET through a given session.
+class ServidorTlsTeste {
+public:
+    ServidorTlsTeste()
+    {
+        cert_ = dir_.filePath(QStringLiteral("c.pem"));
+        chave_ = dir_.filePath(QStringLiteral("k.pem"));
+        QProcess req;
+        req.start(QStringLiteral("openssl"),
+            { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", chave_, "-out", cert_ });
+        certificado_ = req.waitForFinished(30000) && req.exitCode() == 0;
+    }
+    ~ServidorTlsTeste()
+    {
+        processo_.kill();
+        processo_.waitForFinished(5000);
+    }
+    int porta() const { return porta_; }
+    HttpResposta Pede(HttpSessao* sessao, bool semReenvio = false) const
+    {
+        HttpOpcoes o;
+        o.arquivoCA = cert_;
+        o.timeoutRespostaMs = 10000;
+        o.semReenvio = semReenvio;
+        return HttpCliente::get(QStringLiteral("https://127.0.0.1:%1/").arg(porta_), o, sessao);
+    }
 
-class ServidorTls {
+protected:
+    QTemporaryDir dir_;
+    QString cert_, chave_;
+    bool certificado_ = false;
+    QProcess processo_;
+    int porta_ = 0;
+};
+
+// A TLS server that answers each request with the state of its session ("New, TLSv1.3, …" or
+// "Reused, …"): the openssl command's test server.
+class ServidorTls : public ServidorTlsTeste {
 public:
     ServidorTls()
     {
-        QString chave;
-        if (!CertificadoLocal(dir_, &cert_, &chave))
-            return;
-        for (int tentativa = 0; tentativa < 5 && porta_ == 0; ++tentativa) {
+        for (int tentativa = 0; certificado_ && tentativa < 5 && porta_ == 0; ++tentativa) {
             const int porta = PortaLivre();
-            s_.start(QStringLiteral("openssl"),
+            processo_.start(QStringLiteral("openssl"),
                 { "s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(porta), "-cert", cert_, "-key",
-                    chave, "-www", "-quiet" });
-            s_.waitForStarted(5000);
-            for (int i = 0; i < 50 && porta_ == 0 && s_.state() == QProcess::Running; ++i) {
+                    chave_, "-www", "-quiet" });
+            processo_.waitForStarted(5000);
+            for (int i = 0; i < 50 && porta_ == 0 && processo_.state() == QProcess::Running; ++i) {
                 if (HttpCliente::conectaTcp(QStringLiteral("127.0.0.1"), porta, 200))
                     porta_ = porta;
                 else
@@ -314,31 +336,15 @@ public:
             }
         }
     }
-    ~ServidorTls()
-    {
-        s_.kill();
-        s_.waitForFinished(5000);
-    }
-    int porta() const { return porta_; }
     // The session line of the page, through `sessao`.
     QString Sessao(HttpSessao* sessao) const
     {
-        HttpOpcoes o;
-        o.arquivoCA = cert_;
-        o.timeoutRespostaMs = 10000;
-        const HttpResposta r
-            = HttpCliente::get(QStringLiteral("https://127.0.0.1:%1/").arg(porta_), o, sessao);
+        const HttpResposta r = Pede(sessao);
         for (const QByteArray& l : r.corpo.split('\n'))
             if (l.startsWith("New,") || l.startsWith("Reused,"))
                 return QString::fromLatin1(l.left(l.indexOf(',')));
         return r.erro;
     }
-
-private:
-    QTemporaryDir dir_;
-    QString cert_;
-    QProcess s_;
-    int porta_ = 0;
 };
 
 TEST(HttpClienteTls, SessoesQuePartilhamRetomamATlsUmaDaOutra)
@@ -356,12 +362,11 @@ TEST(HttpClienteTls, SessoesQuePartilhamRetomamATlsUmaDaOutra)
 // An HTTPS server with keep-alive that closes a connection idle for one second the way an edge
 // does, with TLS's close alert before the end of the stream; each answer says which connection it
 // came on ("ok 1", "ok 2"…). It ends by itself after a minute without a new connection.
-class ServidorTlsQueFechaOciosas {
+class ServidorTlsQueFechaOciosas : public ServidorTlsTeste {
 public:
     ServidorTlsQueFechaOciosas()
     {
-        QString chave;
-        if (!CertificadoLocal(dir_, &cert_, &chave))
+        if (!certificado_)
             return;
         static const char* programa = R"(
 import socket, ssl, sys, threading
@@ -406,30 +411,11 @@ while True:
         continue
     threading.Thread(target=atende, args=(c, n), daemon=True).start()
 )";
-        p_.start(QStringLiteral("python3"), { QStringLiteral("-c"), QString::fromLatin1(programa), cert_, chave });
-        if (p_.waitForReadyRead(10000))
-            porta_ = p_.readLine().trimmed().toInt();
+        processo_.start(
+            QStringLiteral("python3"), { QStringLiteral("-c"), QString::fromLatin1(programa), cert_, chave_ });
+        if (processo_.waitForReadyRead(10000))
+            porta_ = processo_.readLine().trimmed().toInt();
     }
-    ~ServidorTlsQueFechaOciosas()
-    {
-        p_.kill();
-        p_.waitForFinished(5000);
-    }
-    int porta() const { return porta_; }
-    HttpResposta Pede(HttpSessao* sessao, bool semReenvio) const
-    {
-        HttpOpcoes o;
-        o.arquivoCA = cert_;
-        o.timeoutRespostaMs = 10000;
-        o.semReenvio = semReenvio;
-        return HttpCliente::get(QStringLiteral("https://127.0.0.1:%1/").arg(porta_), o, sessao);
-    }
-
-private:
-    QTemporaryDir dir_;
-    QString cert_;
-    QProcess p_;
-    int porta_ = 0;
 };
 
 // A request sent at most once (a statement) after its kept connection sat idle past the server's

@@ -115,11 +115,7 @@ EmpresaTeste::EmpresaTeste(const QString& base, const QString& email)
     const QString e = QString::number(empresa_);
     // The back office's address as the stack's own rows give it: the embedded engine's host name,
     // or the stack's Firebird server when its instances are balanced.
-    QString host = Pilha::valor("FB_HOST"), porta = Pilha::valor("PORTA_FIREBIRD");
-    if (host.isEmpty())
-        host = QStringLiteral("demo-embutido");
-    if (porta.isEmpty())
-        porta = QStringLiteral("3050");
+    const QString host = Pilha::valor("FB_HOST"), porta = Pilha::valor("PORTA_FIREBIRD");
     QString sql = QStringLiteral(
         "INSERT INTO ips_filiais (empresa, filial, descricao, ip, arquivo, porta, fiscal, "
         "ip_local) VALUES (%1, 1, 'MATRIZ', %4, %2, %5, %3, %4);"
