@@ -177,7 +177,6 @@ private:
                 cond_.wait(trava);
             else
                 cond_.wait_until(trava, proximoPrazo);
-            acordaEm_ = Relogio::time_point::min(); // awake: a new deadline is seen at the next look
         }
     }
     std::mutex mutex_;
@@ -186,7 +185,8 @@ private:
     std::thread linha_;
     quint64 proximo_ = 0;
     bool fim_ = false;
-    // When the thread wakes by itself (max: only when woken; min: it is awake).
+    // When the thread wakes by itself while it waits (max: only when woken). It holds the lock
+    // whenever it is not waiting, so registra only ever sees the value of a wait.
     std::chrono::steady_clock::time_point acordaEm_ = std::chrono::steady_clock::time_point::max();
 };
 
