@@ -70,10 +70,11 @@ private:
     std::atomic<bool> desiste_ { false };
     std::thread linha_;
 };
-// Reads in flight at once. Small downloads (the reference data) all go together, so that their
-// round trips and the back office's work overlap. Large ones (the catalogue) go two at a time in
-// the order the steps take them: the link then carries the table needed first at most at half
-// its rate instead of a quarter, it arrives sooner, and its rows are written while the next come.
+// Reads in flight at once. Small downloads (the reference data, and the catalogue read since the
+// last sync's date) go four together, so that their round trips and the back office's work
+// overlap. The whole catalogue of a first sync goes two tables at a time in the order the steps
+// take them: the link then carries the table needed first at most at half its rate instead of a
+// quarter, it arrives sooner, and its rows are written while the next come.
 inline constexpr int DescargasSimultaneas = 4;
 inline constexpr int DescargasGrandesSimultaneas = 2;
 

@@ -373,7 +373,9 @@ void AntecipaProdutos(ContextoSync& c)
     filho(QStringLiteral("app_estoque_detalhado_select"), QStringLiteral("ESTOQUE_DETALHADO"));
     if (edicaoN && c.dm.versao_store_procedure >= kNivel2022)
         l << L { QString::fromLatin1(kSqlProducao), 120000 };
-    Antecipa(c, l, DescargasGrandesSimultaneas);
+    // A first sync brings the whole catalogue: two large tables at a time. Since a date the
+    // replies are mostly small and the time is the back office's scans: four at a time.
+    Antecipa(c, l, c.data.isEmpty() ? DescargasGrandesSimultaneas : DescargasSimultaneas);
 }
 
 QString AtualizaDadosProdutos(ContextoSync& c)

@@ -24,7 +24,9 @@
 // never refuses them, and the orders and reservations are removed from the back office at the end.
 // Every order has the same 20 product-and-size lines (the default: the worst case for the
 // upload's calls in flight, whose reservations and colour lines then touch the same stock rows);
-// BENCH_REDE_PRODUTOS=distintos gives each order lines of its own.
+// BENCH_REDE_PRODUTOS=distintos gives each order lines of its own. BENCH_REDE_SEGUNDA=antiga
+// makes the second run that of a device last synchronised long ago (its date set back to
+// 01.01.2000): the whole catalogue comes again as changed, through the reads made since a date.
 // Goals: "3g" upload <= 1.5 x its link-limited time, first sync <= 1.3 x, no-change run <= 10 s;
 // "4g" every figure <= 1.5 x.
 
@@ -341,8 +343,14 @@ int Perfil(const QString& nome, const QMap<QString, QString>& estado, int empres
     Imprime(nome, "primeira atualização (aparelho novo)", primeira, p, nome == "3g" ? "<= 1,3" : "<= 1,5");
     if (!primeira.erro.isEmpty())
         return 1;
+    const bool antiga = qEnvironmentVariable("BENCH_REDE_SEGUNDA") == QLatin1String("antiga");
+    if (antiga && !dm.db.exec(QStringLiteral("update configuracoes set data_alt_reg = '01.01.2000'"), &erro)) {
+        std::fprintf(stderr, "bench_rede: %s\n", qPrintable(erro));
+        return 1;
+    }
     const Medida segunda = Mede(enlace, g, [&](QStringList* l) { return Sincroniza(dm, l); });
-    Imprime(nome, "segunda atualização (nada mudou)", segunda, p, nome == "3g" ? "tempo <= 10 s" : "<= 1,5");
+    Imprime(nome, antiga ? "segunda atualização (a anterior em 01.01.2000)" : "segunda atualização (nada mudou)",
+        segunda, p, nome != "3g" ? "<= 1,5" : antiga ? "<= 1,3" : "tempo <= 10 s");
 
     const QString imei
         = QStringLiteral("REDE-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(18);
