@@ -344,13 +344,16 @@ int Perfil(const QString& nome, const QMap<QString, QString>& estado, int empres
     if (!primeira.erro.isEmpty())
         return 1;
     const bool antiga = qEnvironmentVariable("BENCH_REDE_SEGUNDA") == QLatin1String("antiga");
-    if (antiga && !dm.db.exec(QStringLiteral("update configuracoes set data_alt_reg = '01.01.2000'"), &erro)) {
+    if (antiga
+        && !dm.db.exec(QStringLiteral("update configuracoes set data_alt_reg = '01.01.2000'"), &erro)) {
         std::fprintf(stderr, "bench_rede: %s\n", qPrintable(erro));
         return 1;
     }
     const Medida segunda = Mede(enlace, g, [&](QStringList* l) { return Sincroniza(dm, l); });
-    Imprime(nome, antiga ? "segunda atualização (a anterior em 01.01.2000)" : "segunda atualização (nada mudou)",
-        segunda, p, nome != "3g" ? "<= 1,5" : antiga ? "<= 1,3" : "tempo <= 10 s");
+    const char* meta = nome != "3g" ? "<= 1,5" : antiga ? "<= 1,3" : "tempo <= 10 s";
+    Imprime(nome,
+        antiga ? "segunda atualização (a anterior em 01.01.2000)" : "segunda atualização (nada mudou)",
+        segunda, p, meta);
 
     const QString imei
         = QStringLiteral("REDE-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(18);
