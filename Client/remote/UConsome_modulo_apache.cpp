@@ -327,16 +327,21 @@ GatewayMiddleware::Retorno GatewayMiddleware::Chama(const ConexaoRest& c, HttpSe
     return r;
 }
 
+GatewayMiddleware::Via GatewayMiddleware::Caminho(Canal* canal)
+{
+    // A task of EmParalelo runs while another thread holds the lock for it.
+    if (canal)
+        return { std::unique_lock<std::recursive_mutex>(trava_, std::defer_lock), &canal->conexao,
+            canal->sessao };
+    std::unique_lock<std::recursive_mutex> trava(trava_);
+    return { std::move(trava), &DSRestConnection1, GetServerMethods1Client() };
+}
+
 bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg, const QString& sql,
     const QString& host, const QString& porta, const QString& base, const QString& usuario,
     const QString& senha, int timeoutConexaoMs, int timeoutLeituraMs, Canal* canal)
 {
-    // A task of EmParalelo runs while another thread holds the lock for it.
-    std::unique_lock<std::recursive_mutex> trava(trava_, std::defer_lock);
-    if (!canal)
-        trava.lock();
-    ConexaoRest* conexao = canal ? &canal->conexao : &DSRestConnection1;
-    HttpSessao* sessao = canal ? canal->sessao : GetServerMethods1Client();
+    const Via via = Caminho(canal);
     const bool adiaLinhas = tabela->adiaLinhas;
     *tabela = TabelaResultado();
     tabela->adiaLinhas = adiaLinhas;
@@ -348,8 +353,9 @@ bool GatewayMiddleware::consome_f_select2(TabelaResultado* tabela, QString* msg,
     Retorno r;
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
-        Ajusta(conexao, timeoutConexaoMs, timeoutLeituraMs);
-        r = Chama(*conexao, sessao, protocolo::Metodo::FSelect2, args, RepeticoesConexaoCaida, adiaLinhas);
+        Ajusta(via.conexao, timeoutConexaoMs, timeoutLeituraMs);
+        r = Chama(
+            *via.conexao, via.sessao, protocolo::Metodo::FSelect2, args, RepeticoesConexaoCaida, adiaLinhas);
         if (r.levantou) {
             falhou = true;
             if (msg->isEmpty())
@@ -388,12 +394,7 @@ bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, con
     const QString& porta, const QString& base, const QString& usuario, const QString& senha, int timeoutMs,
     bool repetivel, Canal* canal)
 {
-    // A task of EmParalelo runs while another thread holds the lock for it.
-    std::unique_lock<std::recursive_mutex> trava(trava_, std::defer_lock);
-    if (!canal)
-        trava.lock();
-    ConexaoRest* conexao = canal ? &canal->conexao : &DSRestConnection1;
-    HttpSessao* sessao = canal ? canal->sessao : GetServerMethods1Client();
+    const Via via = Caminho(canal);
     msg->clear();
     const QStringList args { prepara_sql(sql), Cifra(host), Cifra(porta), Cifra(base), Cifra(usuario),
         Cifra(senha), QString(), QString::number(timeoutMs) };
@@ -401,9 +402,9 @@ bool GatewayMiddleware::consome_f_execute2(QString* msg, const QString& sql, con
     bool falhou = false;
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         falhou = false;
-        Ajusta(conexao, timeoutMs, -1);
-        const Retorno r = Chama(
-            *conexao, sessao, protocolo::Metodo::FExecute2, args, repetivel ? RepeticoesEscritaRepetivel : 0);
+        Ajusta(via.conexao, timeoutMs, -1);
+        const Retorno r = Chama(*via.conexao, via.sessao, protocolo::Metodo::FExecute2, args,
+            repetivel ? RepeticoesEscritaRepetivel : 0);
         if (r.levantou) {
             falhou = true;
             if (msg->isEmpty())

@@ -214,6 +214,14 @@ private:
         const QStringList& argumentos, int repeticoes, bool adiaLinhas = false);
     QString Cifra(const QString& valor) const;
     static void Ajusta(ConexaoRest* c, int conexaoMs, int leituraMs);
+    // What a back-office call goes through: a task's own connection (its caller holds the lock),
+    // or the proxy with the lock held until the call ends.
+    struct Via {
+        std::unique_lock<std::recursive_mutex> trava;
+        ConexaoRest* conexao;
+        HttpSessao* sessao;
+    };
+    Via Caminho(Canal* canal);
 
     std::recursive_mutex trava_;
     std::shared_ptr<HttpPartilha> partilha_ = std::make_shared<HttpPartilha>();

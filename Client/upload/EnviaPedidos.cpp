@@ -287,7 +287,7 @@ private:
                     break;
                 }
                 for (const BlocoMontado& b : pr.reservas)
-                    envio.Adiciona({ b.sql, false, 5000, b.repetivel, b.chaves, false });
+                    envio.Adiciona(ChamadaEnvio::DoBloco(b));
                 if (pr.linha)
                     envio.Adiciona({ BlocoCabecalho(tipo.retorno, chave, tipo.select(*pr.linha)), true, 20000,
                         false, {}, true });
@@ -302,8 +302,7 @@ private:
                 const ResultadoEnvio r = envio.Toma();
                 if (!r.ok) {
                     envio.Encerra(); // a reservation still in flight would stay behind the clean-up
-                    *erro = ReservaEstoque::TextoRecusa(tipo.venda, b.cheio(),
-                        r.msg.isEmpty() ? QStringLiteral("O servidor não aceitou o bloco.") : r.msg);
+                    *erro = ReservaEstoque::TextoRecusa(tipo.venda, b.cheio(), r.msg);
                     reserva_.Limpa();
                     reserva_.VoltaEdicao(pr.id);
                     return false;

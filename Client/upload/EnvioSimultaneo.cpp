@@ -79,6 +79,8 @@ void EnvioSimultaneo::Trabalha(CanalBackOffice& canal)
             r.ok = r.msg.isEmpty();
         } else {
             r.ok = canal.ExecFB(&r.msg, c.sql, c.timeoutMs, c.repetivel);
+            if (!r.ok && r.msg.isEmpty())
+                r.msg = QStringLiteral("O servidor não aceitou o bloco.");
         }
         t.lock();
         item.resultado = std::move(r);
@@ -128,14 +130,14 @@ bool EnviaBlocos(TDMConta& dm, const QVector<BlocoMontado>& blocos, int paralela
         return true;
     EnvioSimultaneo envio(dm, paralelas);
     for (const BlocoMontado& b : blocos)
-        envio.Adiciona({ b.sql, false, 5000, b.repetivel, b.chaves, false });
+        envio.Adiciona(ChamadaEnvio::DoBloco(b));
     for (qsizetype i = 0; i < blocos.size(); ++i) {
         const BlocoMontado& b = blocos[i];
         const ResultadoEnvio r = envio.Toma();
         if (!r.ok) {
             envio.Encerra();
             falha->cheio = b.cheio();
-            *erro = r.msg.isEmpty() ? QStringLiteral("O servidor não aceitou o bloco.") : r.msg;
+            *erro = r.msg;
             // The blocks after it that were in flight and that the back office took are stored
             // there: they are recorded too, so that the next upload does not send them again (a
             // back office whose line procedures insert would keep them twice).

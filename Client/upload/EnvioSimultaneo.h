@@ -47,12 +47,18 @@ struct ChamadaEnvio {
     bool repetivel = false; // ExecFB's: safe to send twice
     QSet<QString> chaves;
     bool aposAnteriores = false;
+
+    // An execute block (a statement of 5000 ms) with its keys.
+    static ChamadaEnvio DoBloco(const BlocoMontado& b)
+    {
+        return { b.sql, false, 5000, b.repetivel, b.chaves, false };
+    }
 };
 
 struct ResultadoEnvio {
     bool enviada = false; // false: the upload stopped before this call started
     bool ok = false;
-    QString msg;
+    QString msg; // a failed statement without a message of its own: "O servidor não aceitou o bloco."
     TabelaResultado tabela; // a header's answer
 };
 
