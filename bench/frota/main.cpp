@@ -9,8 +9,9 @@
 // per second reaching the back office in the send phase, the CPU time and peak resident memory of
 // the middleware instances, of HAProxy and of the stack's Firebird server, every error a device
 // saw, and a check in the back office that every order is there exactly once with all its lines
-// and that no reservation is left. With --falhas, one instance is killed (SIGKILL) once a quarter of the orders has arrived
-// and started again, and the directory's MariaDB is restarted once half has.
+// and that no reservation is left. With --falhas, one instance is killed (SIGKILL) once a quarter
+// of the orders has arrived and started again, and the directory's MariaDB is restarted once half
+// has.
 //
 //   bench_frota [--aparelhos 1,8,32] [--pedidos 20] [--linhas 20] [--falhas] [--instancias 2] [--http]
 //

@@ -286,6 +286,14 @@ protected:
         return itens;
     }
 
+    // A refusal's heading followed by the stock hint, as a refused line or reservation begins.
+    static QString ComDica(const char* cabecalho)
+    {
+        return QString::fromUtf8(cabecalho)
+            + QStringLiteral(
+                "\r\nSE TIVER ESTOQUE INSUFICIENTE REMOVA O ITEM DO PEDIDO EDITANDO O MESMO.\r\n");
+    }
+
     // Gives a grid row its ample stock back when it goes.
     struct RestauraEstoque {
         Aparelho& a;
@@ -482,10 +490,7 @@ TEST_F(EnviaPedidosPilha, SegundoBlocoDeItensRecusadoDeixaSo17Marcado)
     p.itens.append({ QStringLiteral("NAOEXISTE"), QStringLiteral("U"), 1, 1, {}, QString() });
     const qint64 id = a.Grava(p);
     const QString e = a.Envia();
-    EXPECT_TRUE(
-        e.startsWith("Incluir Itens Pedido 2 \r\nSE TIVER ESTOQUE INSUFICIENTE REMOVA O ITEM DO PEDIDO "
-                     "EDITANDO O MESMO.\r\n"))
-        << e.toStdString();
+    EXPECT_TRUE(e.startsWith(ComDica("Incluir Itens Pedido 2 "))) << e.toStdString();
     EXPECT_EQ(
         a.local(QStringLiteral("select count(*) from pedidos_itens where pedido_id = %1 and enviar is null")
                     .arg(id)),
@@ -521,10 +526,7 @@ TEST_F(EnviaPedidosPilha, ReservaRecusadaVoltaParaEdicaoEDepoisSegue)
     ASSERT_EQ(a.Envia(), QString());
     const qint64 idB = b.Grava(pedidoDe(2));
     const QString e = b.Envia();
-    EXPECT_TRUE(
-        e.startsWith("Incluir Reserva Pedido 2 \r\nSE TIVER ESTOQUE INSUFICIENTE REMOVA O ITEM DO PEDIDO "
-                     "EDITANDO O MESMO.\r\n"))
-        << e.toStdString();
+    EXPECT_TRUE(e.startsWith(ComDica("Incluir Reserva Pedido 2 "))) << e.toStdString();
     EXPECT_TRUE(e.contains("PROC_NEGADO")) << e.toStdString();
     EXPECT_EQ(
         b.local(QStringLiteral("select status || '/' || cod_cli from pedidos where pedido_id = %1").arg(idB)),
@@ -669,10 +671,7 @@ TEST_F(EnviaPedidosPilha, ReservaRecusadaNoMeioDosPedidosParaAliENadaFicaReserva
         ids << a.Grava(p);
     }
     const QString e = a.Envia();
-    EXPECT_TRUE(
-        e.startsWith("Incluir Reserva Pedido 2 \r\nSE TIVER ESTOQUE INSUFICIENTE REMOVA O ITEM DO PEDIDO "
-                     "EDITANDO O MESMO.\r\n"))
-        << e.toStdString();
+    EXPECT_TRUE(e.startsWith(ComDica("Incluir Reserva Pedido 2 "))) << e.toStdString();
     EXPECT_TRUE(e.contains("PROC_NEGADO")) << e.toStdString();
     EXPECT_FALSE(numero(ids[0]).isEmpty());
     EXPECT_FALSE(numero(ids[1]).isEmpty());
@@ -736,10 +735,7 @@ TEST_F(EnviaPedidosPilha, BlocoDeItensRecusadoComOutrosEmVooGuardaOsAnterioresES
         ids << a.Grava(p);
     }
     const QString e = a.Envia();
-    EXPECT_TRUE(
-        e.startsWith("Incluir Itens Pedido 1 \r\nSE TIVER ESTOQUE INSUFICIENTE REMOVA O ITEM DO PEDIDO "
-                     "EDITANDO O MESMO.\r\n"))
-        << e.toStdString();
+    EXPECT_TRUE(e.startsWith(ComDica("Incluir Itens Pedido 1 "))) << e.toStdString();
     auto marcadosDe = [&](qint64 id) {
         return a.local(
             QStringLiteral("select count(*) from pedidos_itens where pedido_id = %1 and enviar is not null")
